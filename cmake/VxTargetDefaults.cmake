@@ -1,0 +1,20 @@
+# Warnings, -Werror on request and sanitizers, applied to every target of the project.
+function(vx_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(VX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(VX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=${VX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=${VX_SANITIZE})
+  endif()
+endfunction()
+
+# A library of one folder: sources given, public headers in the folder itself (included as <folder/X.h>).
+function(vx_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  vx_target_defaults(${target})
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// Files and folders by path. Paths are wide texts built with "/"; every operation reports failure.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+
+namespace platform {
+
+bool PathFileExists(std::wstring const& path);  // a file or a folder
+bool IsDirectory(std::wstring const& path);
+// Creates one folder; fails when it exists or its parent is missing.
+[[nodiscard]] bool CreateDirectory(std::wstring const& path, Error* error = nullptr);
+// Copies a file. The new content is written beside the target and renamed into place, so a reader
+// (or a process running the old file) never sees a torn file. The source's permission bits are kept.
+[[nodiscard]] bool CopyFile(std::wstring const& from, std::wstring const& to, bool failIfExists,
+                            Error* error = nullptr);
+[[nodiscard]] bool DeleteFile(std::wstring const& path, Error* error = nullptr);
+// Every entry of a folder, "." and ".." included; nullopt when the folder cannot be read.
+std::optional<std::vector<std::wstring>> ListDirectory(std::wstring const& path);
+std::optional<std::uint64_t> GetFileSize(std::wstring const& path);
+std::optional<std::string> ReadFileBytes(std::wstring const& path, Error* error = nullptr);
+// Replaces a file's content whole (written beside it, then renamed). Fails on a file that is not
+// writable, as an in-place write would.
+[[nodiscard]] bool WriteFileAtomically(std::wstring const& path, std::string const& bytes,
+                                       Error* error = nullptr);
+// Appends bytes in one write to a file that this process holds exclusively for the moment of the
+// write; fails when another writer holds it. A short write is undone, so the file keeps whole records.
+[[nodiscard]] bool AppendExclusive(std::wstring const& path, std::string const& bytes, Error* error = nullptr);
+
+// The folder part of a path (up to, not including, the last "/"); the path itself without one.
+std::wstring ParentPath(std::wstring const& path);
+// The part after the last "/".
+std::wstring FileNamePart(std::wstring const& path);
+
+}  // namespace platform

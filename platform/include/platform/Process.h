@@ -1,0 +1,36 @@
+#pragma once
+// The process: its raw command line, its own executable, starting other programs, ending itself.
+//
+// The program works on one raw command-line string. A process started by a shell or a desktop entry
+// sees its arguments joined with single spaces (beginning with the program path). A process started
+// by StartProcess with an application name sees exactly the command line its parent built.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/Error.h"
+
+namespace platform {
+
+// Records the process's arguments once, at the top of main().
+void InitCommandLine(int argc, char** argv);
+std::wstring GetCommandLine();
+
+// The running executable's full path (/proc/self/exe).
+std::wstring GetModuleFileName();
+// The executable's file name without folder and extension.
+std::wstring GetApplicationName();
+
+// Starts a program without a shell. With an application name, that program runs with the whole
+// command line as its only argument. Without one, the program is the command line's first token
+// (possibly quoted; searched in PATH when it has no slash). The child is reaped in the background.
+[[nodiscard]] bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine,
+                                pid_t* pid = nullptr, Error* error = nullptr);
+
+// The argument vector that StartProcess hands to the new program (exposed for tests).
+std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine);
+
+// Ends the process at once with the code; no destructors of static objects run.
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/Process.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::wstring& CommandLineText() {
+  static std::wstring text;
+  return text;
+}
+
+// The first token of a command line: up to the closing quote when it starts with one, else to a blank.
+std::wstring FirstToken(std::wstring const& commandLine) {
+  if (commandLine.starts_with(L'"')) {
+    auto const close = commandLine.find(L'"', 1);
+    return commandLine.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+  }
+  return commandLine.substr(0, commandLine.find_first_of(L" \t"));
+}
+
+}  // namespace
+
+void InitCommandLine(int argc, char** argv) {
+  std::wstring text;
+  for (int i = 0; i < argc; ++i) {
+    if (i) text += L' ';
+    text += FromUtf8(argv[i]);
+  }
+  CommandLineText() = std::move(text);
+}
+
+std::wstring GetCommandLine() { return CommandLineText(); }
+
+std::wstring GetModuleFileName() {
+  char path[PATH_MAX];
+  ssize_t const length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? FromUtf8(std::string_view(path, static_cast<std::size_t>(length))) : std::wstring();
+}
+
+std::wstring GetApplicationName() {
+  std::wstring name = GetModuleFileName();
+  name = name.substr(name.rfind(L'/') + 1);
+  auto const dot = name.rfind(L'.');
+  return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine) {
+  // The whole command line is the child's only argument (its argv[0]); the child joins its arguments
+  // back into exactly this text.
+  std::string const program = ToUtf8(applicationName.empty() ? FirstToken(commandLine) : applicationName);
+  return {program, ToUtf8(commandLine)};
+}
+
+bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine, pid_t* pid, Error* error) {
+  auto const arguments = ChildArguments(applicationName, commandLine);
+  std::string const& program = arguments[0];
+  if (program.empty()) return Fail(error, ENOENT, "no program to start");
+  std::string argument0 = arguments[1];
+  char* argv[] = {argument0.data(), nullptr};
+  pid_t child = 0;
+  bool const searchPath = applicationName.empty() && program.find('/') == std::string::npos;
+  int const result = searchPath ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ)
+                                : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+  if (result != 0) return Fail(error, result, "cannot start " + program);
+  if (pid) *pid = child;
+  // Nobody waits for the programs we start; a waiter keeps them from lingering as zombies.
+  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+  return true;
+}
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when any is missing.
+# Sourced by run.sh and test.sh; works as root and, through sudo, as another user.
+set -euo pipefail
+
+VX_PACKAGES=(
+  build-essential cmake ninja-build pkg-config binutils
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libcurl4-openssl-dev libssl-dev
+  libminizip-dev zlib1g-dev libgtest-dev libgmock-dev
+  librsvg2-bin fonts-wqy-microhei python3 desktop-file-utils
+  xvfb xauth openbox xdotool imagemagick x11-utils dbus
+)
+
+vx_install_missing_packages() {
+  local missing=()
+  for package in "${VX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+}
+
+# Configures (once) and builds the tree in $1 with the extra CMake arguments that follow.
+vx_build() {
+  local build=$1
+  shift
+  [ -f "$build/build.ninja" ] || cmake -S "$VX_ROOT" -B "$build" -G Ninja "$@"
+  cmake --build "$build"
+}
+
+VX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
