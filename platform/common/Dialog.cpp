@@ -1,0 +1,63 @@
+#include "platform/Dialog.h"
+
+namespace platform {
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nTemplateId(templateId), m_pOwner(parent) {}
+
+bool CDialog::CreateWindowForDialog() {
+  return CreateTopLevel(m_pOwner, m_initialSize);
+}
+
+int CDialog::DoModal() {
+  if (!CreateWindowForDialog()) return -1;
+  m_bModalDone = false;
+  m_bInModal = true;
+  m_nModalResult = -1;
+  OnInitDialog();
+  if (!WasPlaced()) CenterWindow();
+  SetModal(true);
+  if (!m_bModalDone) {
+    ShowWindow(SW_SHOW);
+    RunLoopUntil(m_bModalDone);
+  }
+  m_bInModal = false;
+  DestroyWindow();
+  return m_nModalResult;
+}
+
+bool CDialog::Create(UINT templateId, CWnd* parent) {
+  m_nTemplateId = templateId;
+  m_pOwner = parent;
+  if (!CreateWindowForDialog()) return false;
+  OnInitDialog();
+  return true;
+}
+
+void CDialog::EndDialog(int result) {
+  m_nModalResult = result;
+  if (m_bInModal)
+    m_bModalDone = true;
+  else
+    ShowWindow(SW_HIDE);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        SendMessage(WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL);
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      if ((wParam & 0xFFFF) == IDOK) OnOK();
+      if ((wParam & 0xFFFF) == IDCANCEL) OnCancel();
+      return 0;
+    case WM_CLOSE:
+      SendMessage(WM_COMMAND, IDCANCEL);
+      return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+}  // namespace platform

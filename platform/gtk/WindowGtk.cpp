@@ -1,0 +1,685 @@
+// Windows on GTK 3 under X11. A top-level window is a GtkWindow whose client area holds its child
+// controls in a ClientFixed; a child control is a GtkDrawingArea with a window of its own. GTK's events
+// become the numbered messages the windows handle.
+#include <condition_variable>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <mutex>
+
+#include "ClientFixed.h"
+#include "Keys.h"
+#include "UiThread.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+class WindowImpl {
+ public:
+  WindowImpl(CWnd* owner, bool topLevel) : m_owner(owner), m_topLevel(topLevel), m_serial(NextSerial()) {}
+
+  static std::uint64_t NextSerial() {
+    static std::uint64_t serial = 0;
+    return ++serial;
+  }
+
+  // Windows by serial number, for messages that arrive after their window may be gone.
+  static std::map<std::uint64_t, CWnd*>& Registry() {
+    static std::map<std::uint64_t, CWnd*> registry;
+    return registry;
+  }
+
+  static CWnd* Lookup(std::uint64_t serial) {
+    auto const found = Registry().find(serial);
+    return found == Registry().end() ? nullptr : found->second;
+  }
+
+  // The GtkWindow of the top-level window that holds `window`.
+  static GtkWindow* TopLevelOf(CWnd const* window) {
+    while (window && window->m_impl && !window->m_impl->m_topLevel) window = window->m_pParent;
+    if (!window || !window->m_impl || !window->m_impl->m_alive || !window->m_impl->m_widget) return nullptr;
+    return GTK_WINDOW(window->m_impl->m_widget);
+  }
+
+  static LRESULT Call(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return window->WindowProc(message, wParam, lParam);
+  }
+
+  // Input goes through the window's filter first.
+  static LRESULT Input(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, bool* consumed = nullptr) {
+    if (window->PreTranslateMessage(message, wParam, lParam)) {
+      if (consumed) *consumed = true;
+      return 0;
+    }
+    if (consumed) *consumed = false;
+    return window->SendMessage(message, wParam, lParam);
+  }
+
+  void Connect(char const* signal, GCallback callback) { g_signal_connect(m_widget, signal, callback, this); }
+
+  void ConnectTopLevel() {
+    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                        GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK |
+                                        GDK_STRUCTURE_MASK);
+    Connect("draw", G_CALLBACK(OnDraw));
+    Connect("button-press-event", G_CALLBACK(OnTopLevelButtonPress));
+    Connect("button-release-event", G_CALLBACK(OnButtonRelease));
+    Connect("motion-notify-event", G_CALLBACK(OnMotion));
+    Connect("enter-notify-event", G_CALLBACK(OnEnter));
+    Connect("leave-notify-event", G_CALLBACK(OnLeave));
+    Connect("key-press-event", G_CALLBACK(OnKeyPress));
+    Connect("delete-event", G_CALLBACK(OnDelete));
+    Connect("configure-event", G_CALLBACK(OnConfigure));
+    Connect("window-state-event", G_CALLBACK(OnWindowState));
+    Connect("realize", G_CALLBACK(OnRealize));
+    Connect("destroy", G_CALLBACK(OnDestroy));
+  }
+
+  void ConnectChild() {
+    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                        GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+    Connect("draw", G_CALLBACK(OnDraw));
+    Connect("button-press-event", G_CALLBACK(OnChildButtonPress));
+    Connect("button-release-event", G_CALLBACK(OnButtonRelease));
+    Connect("motion-notify-event", G_CALLBACK(OnMotion));
+    Connect("enter-notify-event", G_CALLBACK(OnEnter));
+    Connect("leave-notify-event", G_CALLBACK(OnLeave));
+    Connect("realize", G_CALLBACK(OnRealize));
+    Connect("destroy", G_CALLBACK(OnDestroy));
+  }
+
+  // Ends the window's life on our side: timers, registry, and (unless GTK is already doing it) the widget.
+  void Teardown(bool destroyWidget) {
+    if (!m_alive) return;
+    m_alive = false;
+    for (auto const& [id, source] : m_timers) g_source_remove(source);
+    m_timers.clear();
+    CancelHover();
+    Registry().erase(m_serial);
+    if (m_widget) {
+      g_signal_handlers_disconnect_by_data(m_widget, this);
+      if (destroyWidget) gtk_widget_destroy(m_widget);
+    }
+    m_widget = nullptr;
+    m_fixed = nullptr;
+  }
+
+  void StartHover() {
+    CancelHover();
+    if (!(m_trackFlags & TME_HOVER)) return;
+    m_hoverSource = g_timeout_add(m_hoverMs ? m_hoverMs : 1, OnHoverTimeout, this);
+  }
+
+  void CancelHover() {
+    if (m_hoverSource) g_source_remove(m_hoverSource);
+    m_hoverSource = 0;
+  }
+
+  GdkWindow* GdkWin() const { return m_widget ? gtk_widget_get_window(m_widget) : nullptr; }
+
+  void ApplyCursor() {
+    GdkWindow* window = GdkWin();
+    if (!window) return;
+    GdkCursor* cursor = m_cursor == CursorKind::Hand
+                            ? gdk_cursor_new_from_name(gdk_window_get_display(window), "pointer")
+                            : nullptr;
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
+
+  Point PointerInClient() const {
+    GdkWindow* window = GdkWin();
+    if (!window) return {};
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    int x = 0, y = 0;
+    gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
+    return {x, y};
+  }
+
+  // Signal handlers.
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, WindowImpl* self) {
+    if (self->m_owner->HasAlphaVisual() && self->m_topLevel) {
+      cairo_save(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    self->m_owner->OnPaint(cr);
+    return FALSE;  // children draw after the client area
+  }
+
+  static gboolean OnTopLevelButtonPress(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    CWnd* window = self->m_owner;
+    LPARAM const client = MakePointParam(int(event->x), int(event->y));
+    if (event->button != 1) return FALSE;
+    LRESULT const hit = window->SendMessage(WM_NCHITTEST, 0, MakePointParam(int(event->x_root), int(event->y_root)));
+    if (event->type == GDK_BUTTON_PRESS) {
+      if (hit == HTCAPTION) {
+        gtk_window_begin_move_drag(GTK_WINDOW(self->m_widget), 1, int(event->x_root), int(event->y_root), event->time);
+        return TRUE;
+      }
+      Input(window, WM_LBUTTONDOWN, 0, client);
+    } else if (event->type == GDK_2BUTTON_PRESS) {
+      if (hit == HTCAPTION)
+        Input(window, WM_NCLBUTTONDBLCLK, WPARAM(HTCAPTION), MakePointParam(int(event->x_root), int(event->y_root)));
+      else
+        Input(window, WM_LBUTTONDBLCLK, 0, client);
+    }
+    return TRUE;
+  }
+
+  // A control sees every physical press as a press: the second press of a double click is a second click.
+  static gboolean OnChildButtonPress(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS)
+      Input(self->m_owner, WM_LBUTTONDOWN, 0, MakePointParam(int(event->x), int(event->y)));
+    return TRUE;
+  }
+
+  static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    self->UpdateInside(event->x, event->y);
+    LPARAM const client = MakePointParam(int(event->x), int(event->y));
+    if (event->button == 1) Input(self->m_owner, WM_LBUTTONUP, 0, client);
+    if (event->button == 3) Input(self->m_owner, WM_RBUTTONUP, 0, client);
+    return !self->m_topLevel;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, WindowImpl* self) {
+    self->UpdateInside(event->x, event->y);
+    if (self->m_pointerInside) self->StartHover();
+    Input(self->m_owner, WM_MOUSEMOVE, 0, MakePointParam(int(event->x), int(event->y)));
+    return !self->m_topLevel;
+  }
+
+  void UpdateInside(double x, double y) {
+    Rect const client = m_owner->GetClientRect();
+    m_pointerInside = client.Contains({int(x), int(y)});
+  }
+
+  static bool IsRealCrossing(GdkEventCrossing const* event) {
+    return event->mode == GDK_CROSSING_NORMAL || event->mode == GDK_CROSSING_UNGRAB;
+  }
+
+  static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, WindowImpl* self) {
+    if (IsRealCrossing(event)) {
+      self->m_pointerInside = true;
+      self->StartHover();
+    }
+    return FALSE;
+  }
+
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, WindowImpl* self) {
+    // Moving onto a child control is not leaving the window.
+    if (!IsRealCrossing(event) || event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    self->m_pointerInside = false;
+    self->CancelHover();
+    if (self->m_trackFlags & TME_LEAVE) {
+      self->m_trackFlags = 0;
+      self->m_owner->PostMessage(WM_MOUSELEAVE);
+    }
+    return FALSE;
+  }
+
+  static gboolean OnHoverTimeout(gpointer data) {
+    auto* self = static_cast<WindowImpl*>(data);
+    self->m_hoverSource = 0;
+    if (self->m_pointerInside && (self->m_trackFlags & TME_HOVER)) {
+      self->m_trackFlags &= ~TME_HOVER;
+      Point const p = self->PointerInClient();
+      self->m_owner->SendMessage(WM_MOUSEHOVER, 0, MakePointParam(p.x, p.y));
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowImpl* self) {
+    UINT const vk = gtk::VirtualKeyFromKeyval(event->keyval);
+    if (!vk) return FALSE;
+    bool const alt = event->state & GDK_MOD1_MASK;
+    bool consumed = false;
+    LRESULT const result = Input(self->m_owner, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0, &consumed);
+    return consumed || result == 0;
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, WindowImpl* self) {
+    self->m_owner->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    return TRUE;  // the window decides for itself whether it goes
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, WindowImpl* self) {
+    int x = event->x, y = event->y;
+    if (GdkWindow* window = self->GdkWin()) gdk_window_get_origin(window, &x, &y);
+    Rect const old = self->m_rect;
+    self->m_rect = {x, y, x + event->width, y + event->height};
+    if (old.Width() != event->width || old.Height() != event->height)
+      self->m_owner->SendMessage(WM_SIZE, 0, MakePointParam(event->width, event->height));
+    if (old.left != x || old.top != y) self->m_owner->SendMessage(WM_MOVE, 0, MakePointParam(x, y));
+    return FALSE;
+  }
+
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, WindowImpl* self) {
+    self->m_iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    return FALSE;
+  }
+
+  static void OnRealize(GtkWidget*, WindowImpl* self) {
+    if (!self->m_topLevel) gdk_window_ensure_native(self->GdkWin());
+    self->m_hwnd = gdk_x11_window_get_xid(self->GdkWin());
+    self->ApplyCursor();
+  }
+
+  static void OnDestroy(GtkWidget*, WindowImpl* self) { self->Teardown(false); }
+
+  CWnd* m_owner;
+  bool m_topLevel;
+  std::uint64_t m_serial;
+  bool m_alive = true;
+  GtkWidget* m_widget = nullptr;
+  GtkWidget* m_fixed = nullptr;  // top-levels: the child controls' container
+  HWND m_hwnd = 0;
+  Rect m_rect;  // top-level: screen rectangle; child: rectangle in the parent's client area
+  std::map<std::uintptr_t, guint> m_timers;
+  UINT m_trackFlags = 0;
+  UINT m_hoverMs = 0;
+  guint m_hoverSource = 0;
+  bool m_pointerInside = false;
+  bool m_iconic = false;
+  CursorKind m_cursor = CursorKind::Arrow;
+};
+
+namespace {
+
+bool Alive(std::unique_ptr<WindowImpl> const& impl) { return impl && impl->m_alive && impl->m_widget; }
+
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  if (m_impl) m_impl->Teardown(true);
+}
+
+bool CWnd::CreateTopLevel(CWnd* owner, Rect rect, std::wstring const& title) {
+  if (!InitWindowing() || Alive(m_impl)) return false;
+  m_impl = std::make_unique<WindowImpl>(this, true);
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  m_impl->m_widget = widget;
+  m_pParent = owner;
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  if (m_bAlphaVisual && gdk_screen_is_composited(screen))
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, visual);
+  gtk_widget_set_app_paintable(widget, TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(widget), (m_nStyle & WS_CAPTION) != 0);
+  gtk_window_set_title(GTK_WINDOW(widget), ToUtf8(title).c_str());
+  if (GtkWindow* ownerWindow = WindowImpl::TopLevelOf(owner)) gtk_window_set_transient_for(GTK_WINDOW(widget), ownerWindow);
+  m_impl->m_fixed = gtk::NewClientFixed();
+  gtk_container_add(GTK_CONTAINER(widget), m_impl->m_fixed);
+  gtk_widget_show(m_impl->m_fixed);
+  m_impl->ConnectTopLevel();
+  m_impl->m_rect = rect;
+  gtk_window_move(GTK_WINDOW(widget), rect.left, rect.top);
+  gtk_window_set_default_size(GTK_WINDOW(widget), std::max(1, rect.Width()), std::max(1, rect.Height()));
+  gtk_widget_realize(widget);
+  WindowImpl::Registry()[m_impl->m_serial] = this;
+  return true;
+}
+
+bool CWnd::CreateChild(CWnd* parent, UINT id, Rect rect) {
+  if (!parent || !Alive(parent->m_impl) || !parent->m_impl->m_fixed || Alive(m_impl)) return false;
+  m_impl = std::make_unique<WindowImpl>(this, false);
+  m_pParent = parent;
+  m_nID = id;
+  GtkWidget* widget = gtk_drawing_area_new();
+  m_impl->m_widget = widget;
+  m_impl->m_rect = rect;
+  gtk_widget_set_size_request(widget, std::max(1, rect.Width()), std::max(1, rect.Height()));
+  m_impl->ConnectChild();
+  gtk_fixed_put(GTK_FIXED(parent->m_impl->m_fixed), widget, rect.left, rect.top);
+  gtk_widget_show(widget);
+  WindowImpl::Registry()[m_impl->m_serial] = this;
+  return true;
+}
+
+void CWnd::DestroyWindow() {
+  if (!Alive(m_impl)) return;
+  SendMessage(WM_DESTROY);
+  m_impl->Teardown(true);
+  PostNcDestroy();
+}
+
+HWND CWnd::GetSafeHwnd() const { return Alive(m_impl) ? m_impl->m_hwnd : 0; }
+
+CWnd* CWnd::FromHandle(HWND handle) {
+  if (!handle) return nullptr;
+  for (auto const& [serial, window] : WindowImpl::Registry())
+    if (window->GetSafeHwnd() == handle) return window;
+  return nullptr;
+}
+
+Rect CWnd::GetWindowRect() const {
+  if (!Alive(m_impl)) return {};
+  if (m_impl->m_topLevel) return m_impl->m_rect;
+  Point const origin = m_pParent->ClientToScreen({m_impl->m_rect.left, m_impl->m_rect.top});
+  return {origin.x, origin.y, origin.x + m_impl->m_rect.Width(), origin.y + m_impl->m_rect.Height()};
+}
+
+Rect CWnd::GetClientRect() const {
+  if (!Alive(m_impl)) return {};
+  return {0, 0, m_impl->m_rect.Width(), m_impl->m_rect.Height()};
+}
+
+Point CWnd::ClientToScreen(Point p) const {
+  Rect const window = GetWindowRect();
+  return {window.left + p.x, window.top + p.y};
+}
+
+bool CWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
+  if (!Alive(m_impl)) return false;
+  Rect& rect = m_impl->m_rect;
+  if (flags & SWP_NOMOVE) x = rect.left, y = rect.top;
+  if (flags & SWP_NOSIZE) cx = rect.Width(), cy = rect.Height();
+  if (!(flags & SWP_NOMOVE)) m_bPlaced = true;
+  rect = {x, y, x + cx, y + cy};
+  GtkWidget* widget = m_impl->m_widget;
+  if (m_impl->m_topLevel) {
+    if (!(flags & SWP_NOMOVE)) gtk_window_move(GTK_WINDOW(widget), x, y);
+    if (!(flags & SWP_NOSIZE)) gtk_window_resize(GTK_WINDOW(widget), std::max(1, cx), std::max(1, cy));
+  } else {
+    if (!(flags & SWP_NOMOVE)) gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(widget)), widget, x, y);
+    if (!(flags & SWP_NOSIZE)) gtk_widget_set_size_request(widget, std::max(1, cx), std::max(1, cy));
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+  return true;
+}
+
+bool CWnd::MoveWindow(Rect const& rect, bool) { return SetWindowPos(rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER); }
+
+void CWnd::CenterWindow() {
+  if (!Alive(m_impl) || !m_impl->m_topLevel) return;
+  Rect area;
+  if (m_pParent && Alive(m_pParent->m_impl)) {
+    area = m_pParent->GetWindowRect();
+  } else {
+    GdkDisplay* display = gtk_widget_get_display(m_impl->m_widget);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle work{0, 0, 0, 0};
+    if (monitor) gdk_monitor_get_workarea(monitor, &work);
+    area = {work.x, work.y, work.x + work.width, work.y + work.height};
+  }
+  Rect const self = GetWindowRect();
+  SetWindowPos(area.left + (area.Width() - self.Width()) / 2, area.top + (area.Height() - self.Height()) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+}
+
+bool CWnd::ShowWindow(int command) {
+  if (!Alive(m_impl)) return false;
+  GtkWidget* widget = m_impl->m_widget;
+  bool const wasVisible = gtk_widget_get_visible(widget);
+  if (!m_impl->m_topLevel) {
+    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
+    return wasVisible;
+  }
+  GtkWindow* window = GTK_WINDOW(widget);
+  switch (command) {
+    case SW_HIDE: gtk_widget_hide(widget); break;
+    case SW_SHOWNOACTIVATE:
+      gtk_window_set_focus_on_map(window, FALSE);
+      gtk_widget_show(widget);
+      gtk_window_set_focus_on_map(window, TRUE);
+      break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED: gtk_window_iconify(window); break;
+    case SW_MAXIMIZE:
+      gtk_widget_show(widget);
+      gtk_window_maximize(window);
+      break;
+    case SW_RESTORE:
+      gtk_window_deiconify(window);
+      gtk_window_unmaximize(window);
+      gtk_window_present(window);
+      break;
+    default: gtk_window_present(window); break;
+  }
+  return wasVisible;
+}
+
+bool CWnd::IsWindowVisible() const { return Alive(m_impl) && gtk_widget_get_visible(m_impl->m_widget); }
+bool CWnd::IsIconic() const { return Alive(m_impl) && m_impl->m_iconic; }
+
+void CWnd::SetWindowText(std::wstring const& text) {
+  if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_title(GTK_WINDOW(m_impl->m_widget), ToUtf8(text).c_str());
+}
+
+std::wstring CWnd::GetWindowText() const {
+  if (!Alive(m_impl) || !m_impl->m_topLevel) return {};
+  char const* title = gtk_window_get_title(GTK_WINDOW(m_impl->m_widget));
+  return title ? FromUtf8(title) : std::wstring();
+}
+
+void CWnd::SetForegroundWindow() {
+  if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_present(GTK_WINDOW(m_impl->m_widget));
+}
+
+void CWnd::SetModal(bool modal) {
+  if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_modal(GTK_WINDOW(m_impl->m_widget), modal);
+}
+
+void CWnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
+  m_nStyle = (m_nStyle & ~remove) | add;
+  if (Alive(m_impl) && m_impl->m_topLevel)
+    gtk_window_set_decorated(GTK_WINDOW(m_impl->m_widget), (m_nStyle & WS_CAPTION) != 0);
+}
+
+bool CWnd::IsCompositing() const {
+  GdkScreen* screen = Alive(m_impl) ? gtk_widget_get_screen(m_impl->m_widget) : gdk_screen_get_default();
+  return screen && gdk_screen_is_composited(screen);
+}
+
+void CWnd::SetLayeredAlpha(std::uint8_t alpha) {
+  if (Alive(m_impl)) gtk_widget_set_opacity(m_impl->m_widget, alpha / 255.0);
+}
+
+bool CWnd::HasAlphaVisual() const {
+  if (!Alive(m_impl)) return false;
+  GdkVisual* visual = gtk_widget_get_visual(m_impl->m_widget);
+  return visual && visual == gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_impl->m_widget));
+}
+
+bool CWnd::SetWindowShape(cairo_surface_t* picture, std::optional<std::uint32_t> colorKey) {
+  if (!Alive(m_impl) || !picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
+      cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+    return false;
+  cairo_surface_flush(picture);
+  int const width = cairo_image_surface_get_width(picture);
+  int const height = cairo_image_surface_get_height(picture);
+  int const stride = cairo_image_surface_get_stride(picture);
+  unsigned char const* data = cairo_image_surface_get_data(picture);
+  cairo_region_t* region = cairo_region_create();
+  for (int y = 0; y < height; ++y) {
+    auto const* row = reinterpret_cast<std::uint32_t const*>(data + y * stride);
+    auto const drawn = [&](int x) {
+      return colorKey ? (row[x] >> 24) == 0xFF ? (row[x] & 0xFFFFFF) != *colorKey : (row[x] >> 24) != 0
+                      : (row[x] >> 24) != 0;
+    };
+    for (int x = 0; x < width;) {
+      if (!drawn(x)) {
+        ++x;
+        continue;
+      }
+      int const start = x;
+      while (x < width && drawn(x)) ++x;
+      cairo_rectangle_int_t const run{start, y, x - start, 1};
+      cairo_region_union_rectangle(region, &run);
+    }
+  }
+  gtk_widget_shape_combine_region(m_impl->m_widget, region);
+  cairo_region_destroy(region);
+  return true;
+}
+
+void CWnd::Invalidate() {
+  if (Alive(m_impl)) gtk_widget_queue_draw(m_impl->m_widget);
+}
+
+void CWnd::InvalidateRect(Rect const& rect) {
+  if (Alive(m_impl) && !rect.IsEmpty())
+    gtk_widget_queue_draw_area(m_impl->m_widget, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+// Drawing happens on the next frame of the window's clock, a few milliseconds away.
+void CWnd::UpdateWindow() {}
+
+std::uintptr_t CWnd::SetTimer(std::uintptr_t id, UINT elapseMs) {
+  if (!Alive(m_impl)) return 0;
+  KillTimer(id);
+  struct Tick {
+    std::uint64_t serial;
+    std::uintptr_t id;
+  };
+  auto const fire = [](gpointer data) -> gboolean {
+    auto const* tick = static_cast<Tick const*>(data);
+    CWnd* window = WindowImpl::Lookup(tick->serial);
+    if (!window) return G_SOURCE_REMOVE;
+    window->SendMessage(WM_TIMER, tick->id);
+    return G_SOURCE_CONTINUE;
+  };
+  auto const release = [](gpointer data) { delete static_cast<Tick*>(data); };
+  m_impl->m_timers[id] =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, std::max(1u, elapseMs), fire, new Tick{m_impl->m_serial, id}, release);
+  return id;
+}
+
+bool CWnd::KillTimer(std::uintptr_t id) {
+  if (!m_impl) return false;
+  auto const found = m_impl->m_timers.find(id);
+  if (found == m_impl->m_timers.end()) return false;
+  g_source_remove(found->second);
+  m_impl->m_timers.erase(found);
+  return true;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (gtk::IsUiThread()) return WindowProc(message, wParam, lParam);
+  // From another thread: run on the user-interface thread and wait for the answer.
+  struct Call {
+    std::uint64_t serial = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+  };
+  if (!m_impl) return 0;
+  Call call;
+  call.serial = m_impl->m_serial;
+  call.message = message;
+  call.wParam = wParam;
+  call.lParam = lParam;
+  g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
+    auto* c = static_cast<Call*>(data);
+    LRESULT const result = [&] {
+      CWnd* window = WindowImpl::Lookup(c->serial);
+      return window ? WindowImpl::Call(window, c->message, c->wParam, c->lParam) : LRESULT{0};
+    }();
+    std::lock_guard lock(c->mutex);
+    c->result = result;
+    c->done = true;
+    c->doneChanged.notify_all();
+    return G_SOURCE_REMOVE;
+  }, &call);
+  std::unique_lock lock(call.mutex);
+  call.doneChanged.wait(lock, [&] { return call.done; });
+  return call.result;
+}
+
+bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_impl) return false;
+  struct Post {
+    std::uint64_t serial;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  auto const deliver = [](gpointer data) -> gboolean {
+    auto const* post = static_cast<Post const*>(data);
+    if (CWnd* window = WindowImpl::Lookup(post->serial))
+      WindowImpl::Call(window, post->message, post->wParam, post->lParam);
+    return G_SOURCE_REMOVE;
+  };
+  auto const release = [](gpointer data) { delete static_cast<Post*>(data); };
+  g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Post{m_impl->m_serial, message, wParam, lParam}, release);
+  return true;
+}
+
+bool CWnd::TrackMouseEvent(UINT flags, UINT hoverMs) {
+  if (!Alive(m_impl)) return false;
+  m_impl->m_trackFlags = flags;
+  m_impl->m_hoverMs = hoverMs;
+  if (m_impl->m_pointerInside) m_impl->StartHover();
+  return true;
+}
+
+void CWnd::SetCursor(CursorKind kind) {
+  if (!m_impl) return;
+  m_impl->m_cursor = kind;
+  m_impl->ApplyCursor();
+}
+
+bool CWnd::IsPointerInside() const { return Alive(m_impl) && m_impl->m_pointerInside; }
+
+void CWnd::RenderClientArea(cairo_t* target, Rect const& area) {
+  cairo_save(target);
+  cairo_translate(target, -area.left, -area.top);
+  OnPaint(target);
+  cairo_restore(target);
+}
+
+void CWnd::OnMessage(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler) {
+  m_messageHandlers[message] = std::move(handler);
+}
+
+void CWnd::OnCommand(UINT id, std::function<void()> handler) { m_commandHandlers[id] = std::move(handler); }
+
+bool CWnd::PreTranslateMessage(UINT, WPARAM, LPARAM) { return false; }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CurrentMessage const saved = m_current;
+  m_current = {message, wParam, lParam};
+  LRESULT result = 0;
+  if (auto command = m_commandHandlers.find(UINT(wParam & 0xFFFF));
+      message == WM_COMMAND && command != m_commandHandlers.end()) {
+    command->second();
+  } else if (auto handler = m_messageHandlers.find(message); handler != m_messageHandlers.end()) {
+    result = handler->second(wParam, lParam);
+  } else {
+    result = DefWindowProc(message, wParam, lParam);
+  }
+  m_current = saved;
+  return result;
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return 1;  // not handled: the key goes on to the focused control
+    case WM_CLOSE: DestroyWindow(); return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(WM_CLOSE); break;
+        case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(SW_RESTORE); break;
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+void CWnd::OnPaint(cairo_t*) {}
+
+}  // namespace platform

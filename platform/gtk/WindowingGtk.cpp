@@ -1,0 +1,34 @@
+#include <gtk/gtk.h>
+
+#include "UiThread.h"
+#include "platform/Window.h"
+
+namespace platform {
+namespace {
+
+bool g_ready = false;
+
+}  // namespace
+
+bool InitWindowing() {
+  if (g_ready) return true;
+  // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
+  // program runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  g_ready = gtk_init_check(nullptr, nullptr);
+  if (g_ready) gtk::RememberUiThread();
+  return g_ready;
+}
+
+bool IsWindowingReady() { return g_ready; }
+
+void RunLoopUntil(bool const& done) {
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+void PumpMessages() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a command on a private X display: Xvfb on a free display number, openbox as window manager and a
+# private D-Bus session, all ended when the command ends. Usage: with-display.sh COMMAND [ARGS...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+workdir=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 "${VX_SCREEN:-1280x800x24}" -wr -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+pids+=($!)
+number=""
+for _ in $(seq 1 100); do
+  read -r -t 0.1 -u "$displayfd" number && break
+done
+[ -n "$number" ] || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
+
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+openbox --config-file "$here/openbox-rc.xml" >"$workdir/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 DIDUDA_VX_DEBUG=1
+"$@"

@@ -1,0 +1,109 @@
+"""Drives windows on the test display as a person would: the X server's pointer and keyboard (xdotool),
+window geometry, and pixels of screenshots (ImageMagick's import)."""
+import queue
+import subprocess
+import threading
+import time
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def visible_windows(pid):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                            capture_output=True, text=True)
+    return [int(line) for line in result.stdout.split()]
+
+
+def geometry(window):
+    values = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", str(window)).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def move(x, y):
+    run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+
+def press(button=1):
+    run("xdotool", "mousedown", str(button))
+
+
+def release(button=1):
+    run("xdotool", "mouseup", str(button))
+
+
+def click(x, y, repeat=1):
+    move(x, y)
+    run("xdotool", "click", "--repeat", str(repeat), "--delay", "60", "1")
+
+
+def key(*names):
+    run("xdotool", "key", "--delay", "30", *names)
+
+
+class Screenshot:
+    """The whole screen as RGB bytes."""
+
+    def __init__(self):
+        info = run("xwininfo", "-root")
+        self.width = int(info.split("Width:")[1].split()[0])
+        self.height = int(info.split("Height:")[1].split()[0])
+        self.pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                                     check=True, capture_output=True).stdout
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3])
+
+    def region(self, x, y, w, h):
+        return bytes(b for row in range(y, y + h)
+                     for b in self.pixels[(row * self.width + x) * 3:(row * self.width + x + w) * 3])
+
+    def brightness(self, x, y, w, h):
+        data = self.region(x, y, w, h)
+        return sum(data) / max(1, len(data))
+
+
+class Program:
+    """A started program whose standard output lines can be awaited."""
+
+    def __init__(self, *args):
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def line(self, timeout=10.0):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("the program printed nothing") from None
+
+    def window(self, count=1):
+        return wait_for(lambda: visible_windows(self.process.pid)[:count] if
+                        len(visible_windows(self.process.pid)) >= count else None, what="a window")[0]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -1,0 +1,64 @@
+// Shows one skinned window alone, for GUI tests and screenshots (not a role of the program):
+//   vx-ui-gallery messagebox [title] [text]   the confirmation box; prints "result N" when it closes
+//   vx-ui-gallery buttons                     the main window's image buttons on a test background;
+//                                             prints "command N" for each click
+//   vx-ui-gallery mask X Y W H                a test window at the rectangle with the mask over it
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "GalleryWindow.h"
+#include "platform/App.h"
+#include "platform/Text.h"
+#include "ui/CustomMessageBox.h"
+#include "ui/MenbanDlg.h"
+
+namespace {
+
+int ShowMessageBox(int argc, char** argv) {
+  ui::CCustomMessageBox box;
+  if (argc > 2) box.SetTitleAndText(platform::FromUtf8(argv[2]), argc > 3 ? platform::FromUtf8(argv[3]) : L"");
+  int const result = box.DoModal();
+  std::printf("result %d\n", result);
+  return 0;
+}
+
+int ShowButtons() {
+  gallery::CGalleryWindow window(L"vx-ui-gallery buttons", {100, 100, 740, 180});
+  if (!window.Open()) return 1;
+  window.AddMainWindowButtons();
+  return platform::RunMessageLoop();
+}
+
+int ShowMask(int argc, char** argv) {
+  if (argc < 6) return 2;
+  platform::Rect const rect{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[2]) + std::atoi(argv[4]),
+                            std::atoi(argv[3]) + std::atoi(argv[5])};
+  gallery::CGalleryWindow window(L"vx-ui-gallery owner", rect);
+  if (!window.Open()) return 1;
+  ui::CMenbanDlg mask(&window);
+  if (!mask.Create(ui::CMenbanDlg::IDD, &window)) return 1;
+  mask.ShowWindow(platform::SW_HIDE);
+  mask.MoveWindow(window.GetWindowRect());
+  mask.SetTimer(ui::CMenbanDlg::TIMER_MASK_FRAME, 200);
+  mask.ShowWindow(platform::SW_SHOW);
+  std::printf("mask shown\n");
+  std::fflush(stdout);
+  return platform::RunMessageLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (!platform::InitWindowing()) {
+    std::fprintf(stderr, "vx-ui-gallery: no display\n");
+    return 1;
+  }
+  std::string const what = argc > 1 ? argv[1] : "";
+  if (what == "messagebox") return ShowMessageBox(argc, argv);
+  if (what == "buttons") return ShowButtons();
+  if (what == "mask") return ShowMask(argc, argv);
+  std::fprintf(stderr, "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H\n");
+  return 2;
+}
