@@ -2,19 +2,24 @@
 
 #include <cstdio>
 
-#include "config/BrandStrings.h"
-#include "config/DataFolder.h"
+#include "login/DidudaLogin.h"
+#include "platform/Debug.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 
 namespace mainwnd {
 
 void RunLauncher() {
-  std::fprintf(stderr,
-               "diduda-vx: %s started as the launcher; its windows are not part of this build yet.\n"
-               "diduda-vx: data folder %s, login page %s\n",
-               platform::ToUtf8(config::LoadBrandString(config::IDS_APP_TITLE)).c_str(),
-               platform::ToUtf8(config::GetDataFolder()).c_str(),
-               platform::ToUtf8(config::LoadBrandString(config::IDS_LOGIN_URL)).c_str());
+  if (!platform::IsWindowingReady()) {
+    std::fputs("diduda-vx: no display to show the launcher on\n", stderr);
+    return;
+  }
+  login::CDidudaLogin loginWindow;
+  loginWindow.DoModal();
+  std::wstring const gameUrl = loginWindow.GetSelectedUrl();
+  // The main window that frames the game is not part of this build yet; the login's result is reported.
+  std::fprintf(stdout, "diduda-vx: the login chose %s\n", platform::ToUtf8(gameUrl).c_str());
+  std::fputs("diduda-vx: the main window is not part of this build yet; ending\n", stderr);
 }
 
 }  // namespace mainwnd

@@ -1,9 +1,12 @@
 #include "startup/App.h"
 
+#include "config/DataFolder.h"
 #include "gameframe/GameFrameRole.h"
 #include "install/Uninstall.h"
 #include "mainwnd/LauncherRole.h"
 #include "platform/Process.h"
+#include "platform/WebBrowser.h"
+#include "platform/Window.h"
 #include "startup/RoleSelection.h"
 #include "update/ReplaceMode.h"
 
@@ -17,6 +20,10 @@ RoleEntries ProductRoleEntries() {
 CDiduda_VxApp::CDiduda_VxApp(RoleEntries entries) : m_entries(std::move(entries)) {}
 
 bool CDiduda_VxApp::InitInstance() {
+  // Windows where there is a display; roles without windows work without one.
+  platform::InitWindowing();
+  // Both processes keep the web pages' data (cookies, local storage, cache) in the same folders.
+  platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
   SetRegistryKey(kRegistryKeyName);
   std::wstring const commandLine = platform::GetCommandLine();
   switch (SelectFirstRole(commandLine)) {

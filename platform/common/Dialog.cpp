@@ -41,14 +41,14 @@ void CDialog::EndDialog(int result) {
     ShowWindow(SW_HIDE);
 }
 
+bool CDialog::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_KEYDOWN || (wParam != VK_RETURN && wParam != VK_ESCAPE)) return false;
+  SendMessage(WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL);
+  return true;
+}
+
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        SendMessage(WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL);
-        return 0;
-      }
-      break;
     case WM_COMMAND:
       if ((wParam & 0xFFFF) == IDOK) OnOK();
       if ((wParam & 0xFFFF) == IDCANCEL) OnCancel();

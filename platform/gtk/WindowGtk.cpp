@@ -7,8 +7,10 @@
 #include <mutex>
 
 #include "ClientFixed.h"
+#include "KeyState.h"
 #include "Keys.h"
 #include "UiThread.h"
+#include "WindowInternals.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -39,6 +41,10 @@ class WindowImpl {
     while (window && window->m_impl && !window->m_impl->m_topLevel) window = window->m_pParent;
     if (!window || !window->m_impl || !window->m_impl->m_alive || !window->m_impl->m_widget) return nullptr;
     return GTK_WINDOW(window->m_impl->m_widget);
+  }
+
+  static GtkWidget* ContainerOf(CWnd* window) {
+    return window->m_impl && window->m_impl->m_alive ? window->m_impl->m_fixed : nullptr;
   }
 
   static LRESULT Call(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -230,13 +236,16 @@ class WindowImpl {
     return G_SOURCE_REMOVE;
   }
 
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowImpl* self) {
+  // A key goes first through the window's filter (a dialog turns Enter and Escape into OK and cancel
+  // there), then to the focused control (a web page), and only when none took it to the window itself.
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, WindowImpl* self) {
     UINT const vk = gtk::VirtualKeyFromKeyval(event->keyval);
     if (!vk) return FALSE;
-    bool const alt = event->state & GDK_MOD1_MASK;
-    bool consumed = false;
-    LRESULT const result = Input(self->m_owner, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0, &consumed);
-    return consumed || result == 0;
+    UINT const message = (event->state & GDK_MOD1_MASK) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    gtk::CurrentKeyEvent const current(event);
+    if (self->m_owner->PreTranslateMessage(message, vk, 0)) return TRUE;
+    if (gtk_window_propagate_key_event(GTK_WINDOW(widget), event)) return TRUE;
+    return self->m_owner->SendMessage(message, vk, 0) == 0;
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, WindowImpl* self) {
@@ -440,6 +449,9 @@ bool CWnd::ShowWindow(int command) {
       break;
     default: gtk_window_present(window); break;
   }
+  // Window managers place a new window as they see fit; a window the program placed goes back there.
+  if (m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED && command != SW_MAXIMIZE)
+    gtk_window_move(window, m_impl->m_rect.left, m_impl->m_rect.top);
   return wasVisible;
 }
 
@@ -681,5 +693,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CWnd::OnPaint(cairo_t*) {}
+
+GtkWidget* gtk::ClientContainerOf(HWND window) {
+  CWnd* owner = CWnd::FromHandle(window);
+  return owner ? WindowImpl::ContainerOf(owner) : nullptr;
+}
 
 }  // namespace platform

@@ -12,14 +12,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 "${VX_SCREEN:-1280x800x24}" -wr -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
-pids+=($!)
-number=""
-for _ in $(seq 1 100); do
-  read -r -t 0.1 -u "$displayfd" number && break
+# Another server may take the number Xvfb picked at the same moment: try again.
+start_xvfb() {
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 "${VX_SCREEN:-1280x800x24}" -wr -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  number=""
+  for _ in $(seq 1 100); do
+    read -r -t 0.1 -u "$displayfd" number && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  exec {displayfd}<&-
+  [ -n "$number" ]
+}
+for attempt in 1 2 3 4 5; do
+  start_xvfb && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  sleep 0.$((RANDOM % 9 + 1))
 done
 [ -n "$number" ] || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+pids+=("$xvfb_pid")
 export DISPLAY=":$number"
 
 eval "$(dbus-launch --sh-syntax)"

@@ -25,6 +25,8 @@ class CDialog : public CWnd {
   // The size the window has before OnInitDialog sizes it.
   void SetInitialSize(int width, int height) { m_initialSize = {0, 0, width, height}; }
 
+  // The dialog's own pre-translation: Enter and Escape become the IDOK and IDCANCEL commands.
+  bool PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -1,0 +1,123 @@
+#pragma once
+// The browser host: one object that is the web browser control's client site, in-place site and frame,
+// UI handler and event sink, with one reference count. It creates the control, activates it in a host
+// window, navigates and sizes it, and hands two events to derived classes. Its owner deletes it; the
+// reference count never frees it.
+#include <atomic>
+#include <string>
+
+#include "platform/WebBrowser.h"
+
+namespace browserhost {
+
+using namespace platform;
+
+class CWebBrowserBase : public IDispatch,
+                        public IOleClientSite,
+                        public IOleInPlaceSite,
+                        public IOleInPlaceFrame,
+                        public IDocHostUIHandler {
+ public:
+  CWebBrowserBase();
+  virtual ~CWebBrowserBase();
+  CWebBrowserBase(CWebBrowserBase const&) = delete;
+  CWebBrowserBase& operator=(CWebBrowserBase const&) = delete;
+
+  bool Activate();
+  bool SetBrowserRect(Rect const& rect);
+  bool NavigateTo(std::wstring const& url);
+  IWebBrowser2* GetWebBrowser2();
+  HWND FindDocumentWindow();
+
+  // IUnknown, shared by the five interfaces.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IDispatch: the event sink.
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT index, LCID locale, void** typeInfo) override;
+  HRESULT GetIDsOfNames(REFIID riid, wchar_t const** names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 void* exception, UINT* argumentError) override;
+
+  // The host's own three operations.
+  virtual HWND GetHostWindow();
+  virtual void OnDocumentComplete(std::wstring const& url);
+  virtual void OnBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel);
+
+  // IOleClientSite
+  HRESULT SaveObject() override;
+  HRESULT GetMoniker(std::uint32_t assign, std::uint32_t which, void** moniker) override;
+  HRESULT GetContainer(void** container) override;
+  HRESULT ShowObject() override;
+  HRESULT OnShowWindow(bool show) override;
+  HRESULT RequestNewObjectLayout() override;
+
+  // IOleWindow, for the in-place site and the frame alike.
+  HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(bool enterMode) override;
+
+  // IOleInPlaceSite
+  HRESULT CanInPlaceActivate() override;
+  HRESULT OnInPlaceActivate() override;
+  HRESULT OnUIActivate() override;
+  HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, Rect* position, Rect* clip,
+                           OLEINPLACEFRAMEINFO* frameInfo) override;
+  HRESULT Scroll(SIZE extent) override;
+  HRESULT OnUIDeactivate(bool undoable) override;
+  HRESULT OnInPlaceDeactivate() override;
+  HRESULT DiscardUndoState() override;
+  HRESULT DeactivateAndUndo() override;
+  HRESULT OnPosRectChange(Rect const* position) override;
+
+  // IOleInPlaceUIWindow, IOleInPlaceFrame
+  HRESULT GetBorder(Rect* border) override;
+  HRESULT RequestBorderSpace(Rect const* widths) override;
+  HRESULT SetBorderSpace(Rect const* widths) override;
+  HRESULT SetActiveObject(IUnknown* activeObject, wchar_t const* name) override;
+  HRESULT InsertMenus(void* menu, void* widths) override;
+  HRESULT SetMenu(void* menu, void* olemenu, HWND activeObject) override;
+  HRESULT RemoveMenus(void* menu) override;
+  HRESULT SetStatusText(wchar_t const* text) override;
+  HRESULT EnableModeless(bool enable) override;  // the frame's and the UI handler's
+  HRESULT TranslateAccelerator(MSG* message, WORD id) override;
+
+  // IDocHostUIHandler
+  HRESULT ShowContextMenu(std::uint32_t id, Point const* at, IUnknown* target, IDispatch* object) override;
+  HRESULT GetHostInfo(DOCHOSTUIINFO* info) override;
+  HRESULT ShowUI(std::uint32_t id, IUnknown* active, IUnknown* target, IOleInPlaceFrame* frame,
+                 IOleInPlaceUIWindow* document) override;
+  HRESULT HideUI() override;
+  HRESULT UpdateUI() override;
+  HRESULT OnDocWindowActivate(bool activate) override;
+  HRESULT OnFrameWindowActivate(bool activate) override;
+  HRESULT ResizeBorder(Rect const* border, IOleInPlaceUIWindow* window, bool frameWindow) override;
+  HRESULT TranslateAccelerator(MSG* message, GUID const* group, std::uint32_t id) override;
+  HRESULT GetOptionKeyPath(wchar_t** key, std::uint32_t reserved) override;
+  HRESULT GetDropTarget(IUnknown* dropTarget, IUnknown** replacement) override;
+  HRESULT GetExternal(IDispatch** external) override;
+  HRESULT TranslateUrl(std::uint32_t translate, wchar_t const* url, wchar_t** translated) override;
+  HRESULT FilterDataObject(IUnknown* object, IUnknown** filtered) override;
+
+  bool HasControl() const { return m_pOleObject != nullptr; }
+  bool IsInPlaceActive() const { return m_bInPlaceActive; }
+
+  // Where a derived host shows its page; the base neither sets nor reads it.
+  Rect m_rcPage;
+
+ protected:
+  std::atomic<std::int32_t> m_cRef{0};
+  Rect m_rcObject;
+  bool m_bInPlaceActive = false;
+  std::wstring m_strUrl;
+  IOleObject* m_pOleObject = nullptr;
+  IOleInPlaceObject* m_pInPlaceObject = nullptr;
+  IWebBrowser2* m_pWebBrowser2 = nullptr;
+
+ private:
+  Rect HostClientRect();
+  bool m_bOleReady = false;
+};
+
+}  // namespace browserhost

@@ -1,0 +1,47 @@
+#pragma once
+// The login window: the splash picture with per-pixel transparency, dragged by any visible pixel,
+// carrying the login popup at (353, 194). It runs the first-start routine and ends, modally, when the
+// player has picked a server; quitting asks first.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "login/LoginPopupDlg.h"
+#include "platform/Dialog.h"
+#include "ui/Image.h"
+
+namespace login {
+
+class CDidudaLogin : public platform::CDialog {
+ public:
+  static constexpr platform::UINT IDD = 103;
+
+  CDidudaLogin();
+  ~CDidudaLogin() override;
+
+  std::wstring GetSelectedUrl() const { return m_strSelectedUrl; }
+  void PositionPopup();
+  // Asks "是否退出…？"; ends the process with 0 when the player confirms.
+  static void ConfirmQuitLogin();
+  // What runs at the end of the window's initialisation (the first-start routine).
+  static std::function<void()>& FirstStartRoutine();
+
+  CLoginPopupDlg* Popup() const { return m_pPopup.get(); }
+
+  std::wstring m_strSelectedUrl;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  void OnPaint(cairo_t* cr) override;
+
+ private:
+  std::unique_ptr<ui::Image> m_pSplash;
+  std::unique_ptr<CLoginPopupDlg> m_pPopup;
+  unsigned m_nSplashWidth = 0;
+  unsigned m_nSplashHeight = 0;
+};
+
+}  // namespace login

@@ -1,0 +1,30 @@
+#include "login/WebFormLogin.h"
+
+#include "platform/Window.h"
+
+namespace login {
+
+std::wstring g_strLastNavigateUrl;
+
+std::function<void()>& WebFormLogin::FirstDocumentCheck() {
+  static std::function<void()> check;
+  return check;
+}
+
+void WebFormLogin::OnDocumentComplete(std::wstring const&) {
+  if (!m_bDocSeen) {
+    if (FirstDocumentCheck()) FirstDocumentCheck()();
+    m_bDocSeen = true;
+  }
+  SetBrowserRect(m_rcPage);
+}
+
+void WebFormLogin::OnBeforeNavigate2(std::wstring const& url, platform::VARIANT_BOOL* cancel) {
+  if (url.find(L"play_gamecode") != std::wstring::npos) *cancel = 1;
+  if (!m_hHostWnd) return;
+  g_strLastNavigateUrl = url;
+  if (platform::CWnd* host = platform::CWnd::FromHandle(m_hHostWnd))
+    host->SendMessage(platform::WM_COMMAND, ID_LOGIN_NAVIGATED, 0);
+}
+
+}  // namespace login

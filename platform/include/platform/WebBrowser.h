@@ -1,0 +1,37 @@
+#pragma once
+// The web browser control: a web view (WebKitGTK) behind the COM-style contract of an in-place activated
+// control. OleCreate makes one for a client site; the control asks its site CanInPlaceActivate,
+// GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250) and
+// DocumentComplete (259) through the advised sink's Invoke, and offers IWebBrowser2.
+#include <string>
+
+#include "platform/Ole.h"
+
+namespace platform {
+
+inline constexpr CLSID CLSID_WebBrowser{0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+inline constexpr IID IID_IWebBrowser2{0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
+inline constexpr IID DIID_DWebBrowserEvents2{0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+
+inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
+inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
+
+struct IWebBrowser2 : IDispatch {
+  virtual HRESULT Navigate(std::wstring const& url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData,
+                           VARIANT* headers) = 0;
+  // The current top-level document; it answers IOleInPlaceActiveObject.
+  virtual HRESULT get_Document(IDispatch** document) = 0;
+
+ protected:
+  ~IWebBrowser2() = default;
+};
+
+// Makes the thread ready for controls (the window system must run).
+HRESULT OleInitialize();
+HRESULT OleCreate(CLSID const& clsid, REFIID riid, IOleClientSite* site, void** object);
+
+// Where every web view of the program keeps its website data (cookies, local storage, databases) and
+// its cache; both processes name the same folders. Call before the first control is made.
+void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder);
+
+}  // namespace platform

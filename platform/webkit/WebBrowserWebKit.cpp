@@ -1,0 +1,431 @@
+// The web browser control on WebKitGTK. One object answers the control's interfaces; the web view sits in
+// an outer box placed in the host window's client area. Navigation decisions (every frame) become
+// BeforeNavigate2; a user script in an isolated world reports each completed document (every frame),
+// which becomes DocumentComplete. A page sees no object of the host and cannot reach that script world.
+#include <atomic>
+#include <webkit2/webkit2.h>
+
+#include "../gtk/KeyState.h"
+#include "../gtk/Keys.h"
+#include "../gtk/WindowInternals.h"
+#include "platform/Text.h"
+#include "platform/WebBrowser.h"
+
+namespace platform {
+namespace {
+
+constexpr char kScriptWorld[] = "vx-host";
+constexpr char kDocumentCompleteHandler[] = "vxDocumentComplete";
+constexpr char kDocumentCompleteScript[] = R"JS((function () {
+  function report() {
+    window.webkit.messageHandlers.vxDocumentComplete.postMessage(String(document.location.href));
+  }
+  if (document.readyState === 'complete') report(); else window.addEventListener('load', report, {once: true});
+})();)JS";
+
+struct WebData {
+  std::string data;
+  std::string cache;
+};
+
+WebData& Folders() {
+  static WebData folders;
+  return folders;
+}
+
+WebKitWebContext* SharedContext() {
+  static WebKitWebContext* context = [] {
+    WebData const& folders = Folders();
+    if (folders.data.empty()) return webkit_web_context_get_default();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    // Cookies with an expiry outlive the process and are shared with the other process of the program.
+    std::string const cookies = folders.data + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return made;
+  }();
+  return context;
+}
+
+// The browser's outer and document windows draw inside the host window (a native X window of their own
+// stops WebKit from painting), so their handles come from a range X never hands out: X ids have 29 bits.
+HWND NewBrowserHandle() {
+  static HWND next = 0x40000000;
+  return ++next;
+}
+
+class WebBrowserControl;
+
+// The top-level document: answers the control's in-place active object for key handling.
+class WebDocument final : public IDispatch {
+ public:
+  explicit WebDocument(WebBrowserControl* control);
+  ~WebDocument();
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return ++m_cRef; }
+  ULONG Release() override {
+    ULONG const count = --m_cRef;
+    if (count == 0) delete this;
+    return count;
+  }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, wchar_t const**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override { return E_NOTIMPL; }
+
+ private:
+  std::atomic<ULONG> m_cRef{1};
+  WebBrowserControl* m_control;
+};
+
+class WebBrowserControl final : public IOleObject,
+                                public IOleInPlaceObject,
+                                public IOleInPlaceActiveObject,
+                                public IWebBrowser2,
+                                public IConnectionPointContainer,
+                                public IConnectionPoint,
+                                public IServiceProvider {
+ public:
+  explicit WebBrowserControl(IOleClientSite* site) : m_site(site) {
+    if (m_site) m_site->AddRef();
+  }
+
+  ~WebBrowserControl() {
+    Close(0);
+    if (m_site) m_site->Release();
+  }
+
+  // IUnknown
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IOleObject) *object = static_cast<IOleObject*>(this);
+    else if (riid == IID_IOleInPlaceObject || riid == IID_IOleWindow) *object = static_cast<IOleInPlaceObject*>(this);
+    else if (riid == IID_IOleInPlaceActiveObject) *object = static_cast<IOleInPlaceActiveObject*>(this);
+    else if (riid == IID_IWebBrowser2 || riid == IID_IDispatch) *object = static_cast<IWebBrowser2*>(this);
+    else if (riid == IID_IConnectionPointContainer) *object = static_cast<IConnectionPointContainer*>(this);
+    else if (riid == IID_IServiceProvider) *object = static_cast<IServiceProvider*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_cRef; }
+  ULONG Release() override {
+    ULONG const count = --m_cRef;
+    if (count == 0) delete this;
+    return count;
+  }
+
+  // IOleObject
+  HRESULT DoVerb(std::int32_t verb, MSG const*, IOleClientSite* activeSite, std::int32_t, HWND parent,
+                 Rect const* position) override {
+    if (verb != OLEIVERB_INPLACEACTIVATE) return E_NOTIMPL;
+    if (m_outer) return S_OK;
+    IOleClientSite* site = activeSite ? activeSite : m_site;
+    IOleInPlaceSite* inPlace = nullptr;
+    if (!site || FAILED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace))))
+      return E_FAIL;
+    HRESULT const allowed = inPlace->CanInPlaceActivate();
+    Rect place = position ? *position : Rect{};
+    if (allowed == S_OK) {
+      inPlace->OnInPlaceActivate();
+      IOleInPlaceFrame* frame = nullptr;
+      IOleInPlaceUIWindow* document = nullptr;
+      Rect clip;
+      OLEINPLACEFRAMEINFO info{};
+      info.cb = sizeof info;
+      if (SUCCEEDED(inPlace->GetWindowContext(&frame, &document, &place, &clip, &info)) && position) place = *position;
+      if (frame) frame->Release();
+      if (document) document->Release();
+    }
+    inPlace->Release();
+    if (allowed != S_OK) return E_FAIL;
+    AskHostInfo(site);
+    return CreateView(parent, place) ? S_OK : E_FAIL;
+  }
+  HRESULT SetExtent(std::uint32_t aspect, SIZE const* size) override {
+    return aspect == DVASPECT_CONTENT && size ? S_OK : E_INVALIDARG;
+  }
+  HRESULT Close(std::uint32_t) override {
+    if (m_sink) m_sink->Release();
+    m_sink = nullptr;
+    if (m_outer) {
+      gtk::ForgetWindowClass(m_outerHandle);
+      gtk::ForgetWindowClass(m_viewHandle);
+      g_signal_handlers_disconnect_by_data(m_view, this);
+      g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(m_view)), this);
+      gtk_widget_destroy(m_outer);
+      g_object_unref(m_outer);
+    }
+    m_outer = m_view = nullptr;
+    m_outerHandle = m_viewHandle = 0;
+    return S_OK;
+  }
+
+  // IOleWindow (the outer window of the browser)
+  HRESULT GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = m_outerHandle;
+    return m_outerHandle ? S_OK : E_FAIL;
+  }
+  HRESULT ContextSensitiveHelp(bool) override { return E_NOTIMPL; }
+
+  // IOleInPlaceObject
+  HRESULT InPlaceDeactivate() override { return S_OK; }
+  HRESULT SetObjectRects(Rect const* position, Rect const*) override {
+    if (!position || !m_outer) return E_FAIL;
+    Place(*position);
+    return S_OK;
+  }
+
+  // IOleInPlaceActiveObject
+  HRESULT TranslateAccelerator(MSG* message) override {
+    if (!message || message->message != WM_KEYDOWN || !m_view) return S_FALSE;
+    GdkEventKey* current = gtk::CurrentKeyEvent::Get();
+    GdkEvent* event = current && gtk::VirtualKeyFromKeyval(current->keyval) == message->wParam
+                          ? gdk_event_copy(reinterpret_cast<GdkEvent*>(current))
+                          : SynthesizeKey(UINT(message->wParam));
+    if (!event) return S_FALSE;
+    GdkWindow* window = gtk_widget_get_window(m_view);
+    if (window) {
+      g_object_unref(event->key.window);
+      event->key.window = GDK_WINDOW(g_object_ref(window));
+    }
+    bool const used = gtk_widget_event(m_view, event);
+    gdk_event_free(event);
+    return used ? S_OK : S_FALSE;
+  }
+
+  // IDispatch (of IWebBrowser2)
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, wchar_t const**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override { return E_NOTIMPL; }
+
+  // IWebBrowser2
+  HRESULT Navigate(std::wstring const& url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
+    if (!m_view) return E_FAIL;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), ToUtf8(url).c_str());
+    return S_OK;
+  }
+  HRESULT get_Document(IDispatch** document) override {
+    if (!document) return E_POINTER;
+    *document = m_view && webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view)) ? new WebDocument(this) : nullptr;
+    return *document ? S_OK : S_FALSE;
+  }
+
+  // IConnectionPointContainer / IConnectionPoint: the browser's events.
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    if (!(riid == DIID_DWebBrowserEvents2)) return static_cast<HRESULT>(0x80040200u);  // no such connection point
+    *point = static_cast<IConnectionPoint*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) override {
+    IDispatch* dispatch = nullptr;
+    if (!sink || FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return E_FAIL;
+    if (m_sink) m_sink->Release();
+    m_sink = dispatch;
+    if (cookie) *cookie = 1;
+    return S_OK;
+  }
+  HRESULT Unadvise(std::uint32_t) override {
+    if (m_sink) m_sink->Release();
+    m_sink = nullptr;
+    return S_OK;
+  }
+
+  // IServiceProvider: the browser's outer window.
+  HRESULT QueryService(GUID const& service, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!(service == SID_SShellBrowser) || !(riid == IID_IOleWindow)) return E_NOINTERFACE;
+    return QueryInterface(IID_IOleWindow, object);
+  }
+
+ private:
+  void AskHostInfo(IOleClientSite* site) {
+    IDocHostUIHandler* handler = nullptr;
+    if (FAILED(site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&handler)))) return;
+    DOCHOSTUIINFO info;
+    handler->GetHostInfo(&info);
+    // The page is never given an object of the host.
+    IDispatch* external = nullptr;
+    if (SUCCEEDED(handler->GetExternal(&external)) && external) external->Release();
+    handler->Release();
+  }
+
+  bool CreateView(HWND parent, Rect const& place) {
+    GtkWidget* container = gtk::ClientContainerOf(parent);
+    if (!container) return false;
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kDocumentCompleteHandler, kScriptWorld);
+    g_signal_connect(content, "script-message-received::vxDocumentComplete", G_CALLBACK(OnDocumentScript), this);
+    WebKitUserScript* script = webkit_user_script_new_for_world(kDocumentCompleteScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kScriptWorld,
+                                                                nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
+                                     content, nullptr));
+    g_object_unref(content);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    m_outer = GTK_WIDGET(g_object_ref_sink(gtk_event_box_new()));
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_outer), TRUE);
+    gtk_container_add(GTK_CONTAINER(m_outer), m_view);
+    gtk_widget_show(m_view);
+    gtk_fixed_put(GTK_FIXED(container), m_outer, place.left, place.top);
+    Place(place);
+    gtk_widget_realize(m_outer);
+    gtk_widget_realize(m_view);
+    m_outerHandle = NewBrowserHandle();
+    m_viewHandle = NewBrowserHandle();
+    gtk::RegisterWindowClass(m_outerHandle, L"Shell Embedding", m_viewHandle);
+    gtk::RegisterWindowClass(m_viewHandle, L"Internet Explorer_Server", 0);
+    return true;
+  }
+
+  // An empty rectangle keeps the browser active but out of sight.
+  void Place(Rect const& place) {
+    if (place.IsEmpty()) {
+      gtk_widget_hide(m_outer);
+      return;
+    }
+    gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(m_outer)), m_outer, place.left, place.top);
+    gtk_widget_set_size_request(m_outer, place.Width(), place.Height());
+    gtk_widget_show(m_outer);
+  }
+
+  GdkEvent* SynthesizeKey(UINT vk) const {
+    unsigned const keyval = gtk::KeyvalFromVirtualKey(vk);
+    GdkWindow* window = gtk_widget_get_window(m_view);
+    if (!keyval || !window) return nullptr;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.keyval = keyval;
+    event->key.time = GDK_CURRENT_TIME;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &count) && count > 0)
+      event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    return event;
+  }
+
+  // Holds the control while an event is dispatched: the sink may release it.
+  struct Hold {
+    explicit Hold(WebBrowserControl* c) : control(c) { control->AddRef(); }
+    ~Hold() { control->Release(); }
+    WebBrowserControl* control;
+  };
+
+  void FireBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel) {
+    if (!m_sink) return;
+    VARIANT address;
+    address.vt = VT_BSTR;
+    address.bstrVal = url;
+    VARIANT args[7];
+    args[0].vt = VT_BOOL | VT_BYREF;
+    args[0].pboolVal = cancel;
+    args[5].vt = VT_VARIANT | VT_BYREF;
+    args[5].pvarVal = &address;
+    args[6].vt = VT_DISPATCH;
+    args[6].pdispVal = static_cast<IWebBrowser2*>(this);
+    DISPPARAMS params{args, 7};
+    m_sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  }
+
+  void FireDocumentComplete(std::wstring const& url) {
+    if (!m_sink) return;
+    VARIANT address;
+    address.vt = VT_BSTR;
+    address.bstrVal = url;
+    VARIANT args[2];
+    args[0].vt = VT_VARIANT | VT_BYREF;
+    args[0].pvarVal = &address;
+    args[1].vt = VT_DISPATCH;
+    args[1].pdispVal = static_cast<IWebBrowser2*>(this);
+    DISPPARAMS params{args, 2};
+    m_sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  }
+
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 WebBrowserControl* self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    Hold const hold(self);
+    g_object_ref(decision);
+    VARIANT_BOOL cancel = 0;
+    self->FireBeforeNavigate2(FromUtf8(uri ? uri : ""), &cancel);
+    cancel ? webkit_policy_decision_ignore(decision) : webkit_policy_decision_use(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
+
+  // Pop-ups and new windows are never opened.
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, WebBrowserControl*) { return nullptr; }
+
+  static void OnDocumentScript(WebKitUserContentManager*, WebKitJavascriptResult* result, WebBrowserControl* self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    char* url = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    Hold const hold(self);
+    self->FireDocumentComplete(FromUtf8(url ? url : ""));
+    g_free(url);
+  }
+
+  std::atomic<ULONG> m_cRef{1};
+  IOleClientSite* m_site;
+  IDispatch* m_sink = nullptr;
+  GtkWidget* m_outer = nullptr;
+  GtkWidget* m_view = nullptr;
+  HWND m_outerHandle = 0;
+  HWND m_viewHandle = 0;
+};
+
+WebDocument::WebDocument(WebBrowserControl* control) : m_control(control) {
+  static_cast<IOleObject*>(m_control)->AddRef();
+}
+WebDocument::~WebDocument() { static_cast<IOleObject*>(m_control)->Release(); }
+
+HRESULT WebDocument::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (riid == IID_IUnknown || riid == IID_IDispatch) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (riid == IID_IOleInPlaceActiveObject) return static_cast<IOleObject*>(m_control)->QueryInterface(riid, object);
+  return E_NOINTERFACE;
+}
+
+}  // namespace
+
+HRESULT OleInitialize() { return IsWindowingReady() || InitWindowing() ? S_OK : E_FAIL; }
+
+HRESULT OleCreate(CLSID const& clsid, REFIID riid, IOleClientSite* site, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!(clsid == CLSID_WebBrowser)) return static_cast<HRESULT>(0x80040154u);  // class not registered
+  if (!IsWindowingReady()) return E_FAIL;
+  auto* control = new WebBrowserControl(site);
+  HRESULT const result = static_cast<IOleObject*>(control)->QueryInterface(riid, object);
+  static_cast<IOleObject*>(control)->Release();
+  return result;
+}
+
+void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
+  Folders() = {ToUtf8(dataFolder), ToUtf8(cacheFolder)};
+}
+
+}  // namespace platform
