@@ -43,7 +43,7 @@ def title_left():
   <path d="M101 9.5 h36 a3 3 0 0 1 3 3 v7 a3 3 0 0 1 -3 3 h-36 a3 3 0 0 1 -3 -3 v-7 a3 3 0 0 1 3 -3 z"
         fill="#0d1422" stroke="{GOLD_DARK}" stroke-width="1"/>
   {text(119, 20.5, "加强版", 10, CREAM_DIM, anchor="middle", extra='letter-spacing="0.5"')}
-  <path d="M152 15 h34" stroke="url(#fade)" stroke-width="1"/>
+  <rect x="150" y="15" width="36" height="1" fill="url(#fade)"/>
   <path d="M193 11 l4 4 l-4 4 l-4 -4 z" fill="{GOLD}"/>
   <path d="M193 13 l2 2 l-2 2 l-2 -2 z" fill="#1a2438"/>"""
     defs = (TITLE_DEFS + linear("tab", [(0, "#2f4670"), (1, "#1a2843")])
@@ -58,11 +58,12 @@ def title_middle():
 
 
 def title_right():
-    # The caption buttons sit over the right 86 pixels; a small gold divider sets them apart.
+    # The caption buttons sit over the right 86 pixels, on a plate that mirrors the left piece's tab.
     body = title_rows(92) + f"""
-  <rect x="2" y="6" width="1" height="18" fill="url(#divider)"/>
-  <rect x="3" y="6" width="1" height="18" fill="#0a0f18" fill-opacity="0.7"/>"""
-    defs = TITLE_DEFS + linear("divider", [(0, GOLD, 0), (0.5, GOLD, 0.9), (1, GOLD, 0)])
+  <path d="M14 2 H92 V27 H6 Z" fill="url(#tab)"/>
+  <path d="M14 2 L6 27" stroke="{GOLD}" stroke-width="1" stroke-opacity="0.8"/>
+  <path d="M11 2 L3 27" stroke="{GOLD_DARK}" stroke-width="1" stroke-opacity="0.6"/>"""
+    defs = TITLE_DEFS + linear("tab", [(0, "#2f4670"), (1, "#1a2843")])
     return svg(92, 30, body, defs)
 
 
@@ -80,8 +81,8 @@ def spinner(step):
         # Dot 0 is the head; the tail fades behind it, against the turning direction (clockwise).
         angle = math.radians(-90 + 90 * step - 45 * i)
         x, y = 11.5 + 8 * math.cos(angle), 11.5 + 8 * math.sin(angle)
-        radius = 2.4 - 0.16 * i
-        opacity = 1.0 - 0.11 * i
+        radius = 2.8 - 0.16 * i
+        opacity = 1.0 - 0.09 * i
         colour = HIGHLIGHT if i == 0 else GOLD_LIGHT if i < 3 else GOLD
         dots.append(f'<circle cx="{x:.3f}" cy="{y:.3f}" r="{radius:.2f}" fill="{colour}" '
                     f'fill-opacity="{opacity:.2f}"/>')

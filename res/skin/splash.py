@@ -59,7 +59,8 @@ def clouds(x, y, direction):
 
 def crest(cx, top):
     """A gold diamond with wings on the middle of the panel's top edge, standing out of the outline."""
-    return f"""<path d="M{cx - 150} {top + 3} H{cx - 26} M{cx + 26} {top + 3} H{cx + 150}" stroke="url(#wingFade)" stroke-width="2"/>
+    return f"""<rect x="{cx - 170}" y="{top + 12}" width="150" height="1" fill="url(#wingLeft)"/>
+  <rect x="{cx + 20}" y="{top + 12}" width="150" height="1" fill="url(#wingRight)"/>
   <path d="M{cx} {top - 16} L{cx + 20} {top + 3} L{cx} {top + 22} L{cx - 20} {top + 3} Z" fill="#06080d"/>
   <path d="M{cx} {top - 13} L{cx + 17} {top + 3} L{cx} {top + 19} L{cx - 17} {top + 3} Z" fill="url(#crestGold)"/>
   <path d="M{cx} {top - 6} L{cx + 9} {top + 3} L{cx} {top + 12} L{cx - 9} {top + 3} Z" fill="#142036"/>
@@ -156,7 +157,8 @@ def splash_defs():
             + linear("panelGold", [(0, "#e4c47e"), (0.5, "#8a6a2e"), (1, "#c9a45c")], x2="1", y2="1")
             + linear("ringGold", [(0, "#fff0c2"), (0.35, "#d2ac62"), (0.7, "#7a5b26"), (1, "#c9a45c")], x2="1", y2="1")
             + linear("crestGold", [(0, "#fff0c2"), (0.5, "#d2ac62"), (1, "#7a5b26")])
-            + linear("wingFade", [(0, GOLD, 0), (0.5, GOLD, 0.9), (1, GOLD, 0)], x2="1", y2="0")
+            + linear("wingLeft", [(0, GOLD_LIGHT, 0), (1, GOLD_LIGHT, 0.9)], x2="1", y2="0")
+            + linear("wingRight", [(0, GOLD_LIGHT, 0.9), (1, GOLD_LIGHT, 0)], x2="1", y2="0")
             + linear("header", [(0, "#22345a"), (1, HEADER_BACK)])
             + linear("headerLine", [(0, GOLD_LIGHT, 0.9), (0.6, GOLD, 0.5), (1, GOLD, 0.05)], x2="1", y2="0")
             + linear("headingGold", [(0, "#fff3cc"), (1, "#d2ac62")])
@@ -189,7 +191,8 @@ def popup_picture():
   <rect x="{TAB_LEFT + 3}" y="0" width="{TAB_RIGHT - TAB_LEFT - 6}" height="1" fill="#07090e"/>
   <rect x="0" y="{HEADER}" width="{w}" height="{h - HEADER}" fill="url(#body)"/>
   <rect x="0" y="{HEADER}" width="{w}" height="{h - HEADER}" fill="url(#vignette)"/>
-  <g opacity="0.08">{ding(w / 2, 170, 1.3)}</g>
+  <g opacity="0.08">{ding(w / 2, 150, 1.3)}</g>
+  {text(w / 2, 392, "登录页面加载中……", 13, "#7f8fa8", anchor="middle", extra='letter-spacing="1"')}
   <rect x="0.5" y="{HEADER + 0.5}" width="{w - 1}" height="{h - HEADER - 1}" fill="none" stroke="#2c3e60"/>"""
     defs = (linear("tab", [(0, "#1c2a45"), (1, "#111a2b")])
             + linear("body", [(0, "#131e33"), (1, "#0d1524")])

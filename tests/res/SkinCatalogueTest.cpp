@@ -2,9 +2,9 @@
 // exact size and format, and the few pixels the windows rely on.
 #include <zlib.h>
 
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -18,7 +18,9 @@ namespace {
 constexpr int kPngHeaderSize = 8 + 8 + 13;
 
 std::uint32_t BigEndian32(std::string const& bytes, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+  };
   return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
@@ -41,9 +43,23 @@ std::optional<PngHeader> ReadPngHeader(std::string const& png) {
                    static_cast<unsigned char>(png[25]), static_cast<unsigned char>(png[28])};
 }
 
-int Paeth(int a, int b, int c) {
-  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+// The value a PNG row filter adds back to a byte, from its left, upper and upper-left neighbours.
+int Predictor(int filter, int left, int up, int upLeft) {
+  switch (filter) {
+    case 1:
+      return left;
+    case 2:
+      return up;
+    case 3:
+      return (left + up) / 2;
+    case 4: {
+      int const p = left + up - upLeft, pa = std::abs(p - left), pb = std::abs(p - up),
+                pc = std::abs(p - upLeft);
+      return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+    }
+    default:
+      return 0;
+  }
 }
 
 // RGBA pixels of an 8-bit, non-interlaced RGBA PNG, rows top down; empty when it cannot be read.
@@ -59,7 +75,8 @@ std::vector<std::uint8_t> DecodeRgba(std::string const& png) {
   std::size_t const stride = header->width * 4;
   std::vector<std::uint8_t> raw(header->height * (stride + 1));
   uLongf rawSize = raw.size();
-  if (uncompress(raw.data(), &rawSize, reinterpret_cast<Bytef const*>(compressed.data()), compressed.size()) != Z_OK ||
+  if (uncompress(raw.data(), &rawSize, reinterpret_cast<Bytef const*>(compressed.data()),
+                 compressed.size()) != Z_OK ||
       rawSize != raw.size())
     return {};
   std::vector<std::uint8_t> pixels(header->height * stride);
@@ -69,9 +86,8 @@ std::vector<std::uint8_t> DecodeRgba(std::string const& png) {
       int const left = i >= 4 ? pixels[y * stride + i - 4] : 0;
       int const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
       int const upLeft = y > 0 && i >= 4 ? pixels[(y - 1) * stride + i - 4] : 0;
-      int const predictor = filter == 1 ? left : filter == 2 ? up : filter == 3 ? (left + up) / 2
-                          : filter == 4 ? Paeth(left, up, upLeft) : 0;
-      pixels[y * stride + i] = static_cast<std::uint8_t>(raw[y * (stride + 1) + 1 + i] + predictor);
+      pixels[y * stride + i] =
+          static_cast<std::uint8_t>(raw[y * (stride + 1) + 1 + i] + Predictor(filter, left, up, upLeft));
     }
   }
   return pixels;
@@ -82,6 +98,7 @@ struct Picture {
 };
 
 // Every PNG picture of the skin with its size in pixels.
+// clang-format off
 constexpr Picture kCatalogue[] = {
     {203, 203, 30}, {172, 1, 30},   {206, 92, 30},                                   // title bar
     {207, 28, 26},  {208, 28, 26},  {227, 28, 26},  {220, 28, 26}, {213, 28, 26},   // close, maximise
@@ -99,6 +116,7 @@ constexpr Picture kCatalogue[] = {
     {320, 27, 30},  {321, 27, 30},  {322, 27, 30},  {323, 28, 31}, {324, 28, 31},   // login popup
     {325, 28, 31},
 };
+// clang-format on
 
 TEST(SkinCatalogue, EveryPictureIsAnRgbaPngOfItsSize) {
   static_assert(std::size(kCatalogue) == 48);
@@ -118,7 +136,8 @@ TEST(SkinCatalogue, EveryPictureIsAnRgbaPngOfItsSize) {
 
 TEST(SkinCatalogue, IdsOutsideTheCatalogueAreAbsent) {
   // 318 is a bitmap, never a PNG; the icons are not PNG resources either.
-  for (int id : {318, 180, 273, 283, 0, 999}) EXPECT_FALSE(platform::FindResource("PNG", id).has_value()) << id;
+  for (int id : {318, 180, 273, 283, 0, 999})
+    EXPECT_FALSE(platform::FindResource("PNG", id).has_value()) << id;
   EXPECT_FALSE(platform::FindResource("BITMAP", 319).has_value());
   EXPECT_FALSE(platform::FindResource("ICON", "180-20").has_value());
 }
