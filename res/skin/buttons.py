@@ -3,7 +3,7 @@
 Normal is quiet, hover is brighter with a gold edge (the program brightens it a little more when it
 draws it), pressed is darker, looks pushed in and moves its content one pixel right and down.
 """
-from shapes import CREAM, CREAM_DIM, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, RED, linear, svg, text
+from shapes import CREAM_DIM, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, linear, svg, text
 
 STATES = ("normal", "hover", "pressed")
 

@@ -8,8 +8,8 @@ palette or of a shared shape reaches every picture at once. Run it from anywhere
 import math
 import pathlib
 
-from shapes import (CREAM, CREAM_DIM, FONT, FROST, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, NAVY, svg,
-                    ding, ding_gradient, linear, snowflake, text)
+from shapes import (CREAM_DIM, FROST, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, ding, ding_gradient, linear,
+                    radial, snowflake, svg, text)
 import buttons
 import splash
 
@@ -161,11 +161,6 @@ def icon_spare():
     defs = (linear("plate", [(0, "#1f3a60"), (1, "#0a1322")])
             + linear("rim", [(0, "#d8f3ff"), (0.5, "#7fc6e8"), (1, "#2f6d92")]))
     return svg(256, 256, body, defs)
-
-
-def radial(name, stops):
-    from shapes import gradient_stops
-    return f'<radialGradient id="{name}">{gradient_stops(stops)}</radialGradient>'
 
 
 # ---------------------------------------------------------------------------------------------------

@@ -37,6 +37,11 @@ def linear(name, stops, x1="0", y1="0", x2="0", y2="1", units=""):
             f"{gradient_stops(stops)}</linearGradient>")
 
 
+def radial(name, stops, cx="0.5", cy="0.5", r="0.5"):
+    return (f'\n    <radialGradient id="{name}" cx="{cx}" cy="{cy}" r="{r}">'
+            f"{gradient_stops(stops)}</radialGradient>")
+
+
 def text(x, y, content, size, fill, anchor="start", weight="normal", extra=""):
     return (f'<text x="{x}" y="{y}" font-family="{FONT}" font-size="{size}" font-weight="{weight}" '
             f'text-anchor="{anchor}" fill="{fill}" {extra}>{content}</text>')

@@ -4,7 +4,7 @@ The splash is 1114x723 with transparent surroundings. The popup window (705x470)
 (353, 194); its top 84 rows are see-through, so the splash draws the popup's header band itself, and
 everything from row 84 down is the popup's own panel (and, once loaded, the login page).
 """
-from shapes import (CREAM, FROST, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, ding, ding_gradient, linear,
+from shapes import (FROST, GOLD, GOLD_DARK, GOLD_LIGHT, HIGHLIGHT, ding, ding_gradient, linear, radial,
                     snowflake, svg, text)
 
 POPUP_X, POPUP_Y, POPUP_W, POPUP_H, HEADER = 353, 194, 705, 470, 84
@@ -18,12 +18,6 @@ TAB_LEFT, TAB_RIGHT, TAB_BOTTOM = 609, 671, 65
 PANEL = (262, 150, 1106, 716)  # left, top, right, bottom
 CHAMFER = 16
 MEDALLION = (176, 466, 160)  # centre x, centre y, radius
-
-
-def radial(name, stops, cx="0.5", cy="0.5", r="0.5", units=""):
-    from shapes import gradient_stops
-    units_attr = f' gradientUnits="{units}"' if units else ""
-    return f'\n    <radialGradient id="{name}" cx="{cx}" cy="{cy}" r="{r}"{units_attr}>{gradient_stops(stops)}</radialGradient>'
 
 
 def chamfered(left, top, right, bottom, cut):
