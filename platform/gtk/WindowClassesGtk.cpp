@@ -26,6 +26,11 @@ void RegisterWindowClass(HWND window, std::wstring const& className, HWND firstC
 
 void ForgetWindowClass(HWND window) { Classes().erase(window); }
 
+HWND NewInnerWindowHandle() {
+  static HWND next = 0x40000000;
+  return ++next;
+}
+
 }  // namespace gtk
 
 std::wstring GetClassName(HWND window) {

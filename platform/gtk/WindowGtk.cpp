@@ -269,9 +269,10 @@ class WindowImpl {
     return FALSE;
   }
 
+  // A top-level window's handle is its X window; a child control draws inside it and gets a handle of
+  // the layer's own.
   static void OnRealize(GtkWidget*, WindowImpl* self) {
-    if (!self->m_topLevel) gdk_window_ensure_native(self->GdkWin());
-    self->m_hwnd = gdk_x11_window_get_xid(self->GdkWin());
+    if (self->m_topLevel) self->m_hwnd = gdk_x11_window_get_xid(self->GdkWin());
     self->ApplyCursor();
   }
 
@@ -341,6 +342,7 @@ bool CWnd::CreateChild(CWnd* parent, UINT id, Rect rect) {
   m_impl->m_rect = rect;
   gtk_widget_set_size_request(widget, std::max(1, rect.Width()), std::max(1, rect.Height()));
   m_impl->ConnectChild();
+  m_impl->m_hwnd = gtk::NewInnerWindowHandle();
   gtk_fixed_put(GTK_FIXED(parent->m_impl->m_fixed), widget, rect.left, rect.top);
   gtk_widget_show(widget);
   WindowImpl::Registry()[m_impl->m_serial] = this;

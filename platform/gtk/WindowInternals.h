@@ -13,5 +13,8 @@ GtkWidget* ClientContainerOf(HWND window);
 // Records the class name and first child of a window of the layer (GetClassName, GetWindow).
 void RegisterWindowClass(HWND window, std::wstring const& className, HWND firstChild);
 void ForgetWindowClass(HWND window);
+// A handle for a window that lives inside a top-level window without an X window of its own (child
+// controls, the browser's windows). It comes from a range X never hands out: X ids have 29 bits.
+HWND NewInnerWindowHandle();
 
 }  // namespace platform::gtk

@@ -50,13 +50,6 @@ WebKitWebContext* SharedContext() {
   return context;
 }
 
-// The browser's outer and document windows draw inside the host window (a native X window of their own
-// stops WebKit from painting), so their handles come from a range X never hands out: X ids have 29 bits.
-HWND NewBrowserHandle() {
-  static HWND next = 0x40000000;
-  return ++next;
-}
-
 class WebBrowserControl;
 
 // The top-level document: answers the control's in-place active object for key handling.
@@ -284,8 +277,10 @@ class WebBrowserControl final : public IOleObject,
     Place(place);
     gtk_widget_realize(m_outer);
     gtk_widget_realize(m_view);
-    m_outerHandle = NewBrowserHandle();
-    m_viewHandle = NewBrowserHandle();
+    // The browser's windows draw inside the host window: a native X window of their own stops WebKit
+    // from painting.
+    m_outerHandle = gtk::NewInnerWindowHandle();
+    m_viewHandle = gtk::NewInnerWindowHandle();
     gtk::RegisterWindowClass(m_outerHandle, L"Shell Embedding", m_viewHandle);
     gtk::RegisterWindowClass(m_viewHandle, L"Internet Explorer_Server", 0);
     return true;
