@@ -9,6 +9,7 @@
 #include "ClientFixed.h"
 #include "Keys.h"
 #include "UiThread.h"
+#include "../x11/HotkeyX11.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -92,6 +93,7 @@ class WindowImpl {
   void Teardown(bool destroyWidget) {
     if (!m_alive) return;
     m_alive = false;
+    if (m_hwnd) x11::DropWindowHotkeys(m_hwnd);
     for (auto const& [id, source] : m_timers) g_source_remove(source);
     m_timers.clear();
     CancelHover();
