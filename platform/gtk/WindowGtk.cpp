@@ -10,6 +10,7 @@
 #include "KeyState.h"
 #include "Keys.h"
 #include "UiThread.h"
+#include "../x11/HotkeyX11.h"
 #include "WindowInternals.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -98,6 +99,7 @@ class WindowImpl {
   void Teardown(bool destroyWidget) {
     if (!m_alive) return;
     m_alive = false;
+    if (m_hwnd) x11::DropWindowHotkeys(m_hwnd);
     for (auto const& [id, source] : m_timers) g_source_remove(source);
     m_timers.clear();
     CancelHover();
@@ -205,10 +207,12 @@ class WindowImpl {
     return event->mode == GDK_CROSSING_NORMAL || event->mode == GDK_CROSSING_UNGRAB;
   }
 
+  // Entering a window is a move of the mouse inside it, also when the pointer jumped there.
   static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, WindowImpl* self) {
     if (IsRealCrossing(event)) {
       self->m_pointerInside = true;
       self->StartHover();
+      Input(self->m_owner, WM_MOUSEMOVE, 0, MakePointParam(int(event->x), int(event->y)));
     }
     return FALSE;
   }

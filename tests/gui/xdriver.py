@@ -76,22 +76,42 @@ class Screenshot:
 
 
 class Program:
-    """A started program whose standard output lines can be awaited."""
+    """A started program whose standard output lines (and, on request, standard error lines) can be awaited."""
 
-    def __init__(self, *args):
-        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
+    def __init__(self, *args, env=None, capture_stderr=False):
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, env=env,
+                                        stderr=subprocess.PIPE if capture_stderr else None)
         self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.error_lines = queue.Queue()
+        self.readers = [threading.Thread(target=self._read, args=(self.process.stdout, self.lines), daemon=True)]
+        if capture_stderr:
+            self.readers.append(threading.Thread(target=self._read, args=(self.process.stderr, self.error_lines),
+                                                 daemon=True))
+        for reader in self.readers:
+            reader.start()
 
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\n"))
+    @staticmethod
+    def _read(stream, lines):
+        for line in stream:
+            lines.put(line.rstrip("\n"))
 
-    def line(self, timeout=10.0):
+    @staticmethod
+    def _next(lines, timeout):
         try:
-            return self.lines.get(timeout=timeout)
+            return lines.get(timeout=timeout)
         except queue.Empty:
             raise AssertionError("the program printed nothing") from None
+
+    def line(self, timeout=10.0):
+        return self._next(self.lines, timeout)
+
+    def error_line(self, timeout=10.0):
+        return self._next(self.error_lines, timeout)
+
+    def rest(self):
+        """Ends the program and gives the standard output lines not yet read."""
+        self.close()
+        return [self.lines.get() for _ in range(self.lines.qsize())]
 
     def window(self, count=1):
         return wait_for(lambda: visible_windows(self.process.pid)[:count] if
@@ -101,6 +121,11 @@ class Program:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=10)
+        for reader in self.readers:
+            reader.join(timeout=10)
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()
 
     def __enter__(self):
         return self

@@ -3,11 +3,17 @@
 //   vx-ui-gallery buttons                     the main window's image buttons on a test background;
 //                                             prints "command N" for each click
 //   vx-ui-gallery mask X Y W H                a test window at the rectangle with the mask over it
+//   vx-ui-gallery hotkeys                     a hidden window that registers the hotkeys of the settings
+//                                             file; prints "registered N TEXT" or "refused N TEXT" for
+//                                             each, then "hotkey N MODIFIERS KEY" for each WM_HOTKEY
+//   vx-ui-gallery settings-path               prints where the settings file is read from
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "GalleryWindow.h"
+#include "config/Settings.h"
+#include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
 #include "platform/Text.h"
 #include "ui/CustomMessageBox.h"
@@ -47,6 +53,28 @@ int ShowMask(int argc, char** argv) {
   return platform::RunMessageLoop();
 }
 
+// An invisible window that reports the hotkeys it receives.
+class CHotkeyWindow : public platform::CWnd {
+ public:
+  CHotkeyWindow() {
+    OnMessage(platform::WM_HOTKEY, [](platform::WPARAM wParam, platform::LPARAM lParam) {
+      std::printf("hotkey %d %u 0x%02X\n", int(wParam), unsigned(lParam & 0xFFFF),
+                  unsigned((lParam >> 16) & 0xFFFF));
+      return platform::LRESULT{0};
+    });
+  }
+};
+
+int RegisterHotkeys() {
+  CHotkeyWindow window;
+  if (!window.CreateTopLevel(nullptr, {0, 0, 1, 1}, L"vx-ui-gallery hotkeys")) return 1;
+  for (auto const& hotkey : mainwnd::RegisterConfiguredHotkeys(&window))
+    std::printf("%s %d %s\n", hotkey.registered ? "registered" : "refused", hotkey.id,
+                platform::ToUtf8(hotkey.text).c_str());
+  std::printf("ready\n");
+  return platform::RunMessageLoop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,9 +84,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string const what = argc > 1 ? argv[1] : "";
+  if (what == "settings-path") {
+    std::printf("%s\n", platform::ToUtf8(config::GetSettingsPath()).c_str());
+    return 0;
+  }
   if (what == "messagebox") return ShowMessageBox(argc, argv);
   if (what == "buttons") return ShowButtons();
   if (what == "mask") return ShowMask(argc, argv);
-  std::fprintf(stderr, "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H\n");
+  if (what == "hotkeys") return RegisterHotkeys();
+  std::fprintf(stderr,
+               "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
+               " settings-path\n");
   return 2;
 }

@@ -103,6 +103,17 @@ inline constexpr UINT ODS_SELECTED = 0x0001;
 inline constexpr UINT TME_HOVER = 0x00000001;
 inline constexpr UINT TME_LEAVE = 0x00000002;
 
+// Hotkey modifiers (RegisterHotKey).
+inline constexpr UINT MOD_ALT = 0x0001;
+inline constexpr UINT MOD_CONTROL = 0x0002;
+inline constexpr UINT MOD_SHIFT = 0x0004;
+inline constexpr UINT MOD_WIN = 0x0008;
+
+// Two 16-bit values in one lParam, the first in the low word.
+inline constexpr LPARAM MakeLParam(UINT low, UINT high) {
+  return static_cast<LPARAM>(((high & 0xFFFFu) << 16) | (low & 0xFFFFu));
+}
+
 // Virtual keys.
 inline constexpr UINT VK_TAB = 0x09;
 inline constexpr UINT VK_RETURN = 0x0D;

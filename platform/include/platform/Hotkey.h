@@ -1,0 +1,19 @@
+#pragma once
+// System-wide hotkeys: a key combination that reaches one window whichever program has the keyboard focus.
+// Each press posts WM_HOTKEY to the window with wParam = the id and lParam = MakeLParam(modifiers, vk).
+// Registrations belong to the user-interface thread and end with their window.
+#include "platform/Error.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class CWnd;
+
+// `modifiers` is a set of MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN. Fails, leaving nothing registered,
+// when the window has no handle, the window already holds `id`, `vk` has no key on the keyboard, or the
+// combination is already held by this program or by another one.
+[[nodiscard]] bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error = nullptr);
+// Drops the window's registration of `id`; false when it had none.
+bool UnregisterHotKey(CWnd* window, int id);
+
+}  // namespace platform
