@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """The demo platform: a small local server that plays the game platform's web servers.
 
-Each side of the platform (the update service now; the login page and the game page later) is a module of
-this folder with two functions:
+Each side of the platform (the update service, the login page, the game page) is a module of this folder
+with two functions:
 
     add_arguments(parser)   adds the side's command-line options
-    make_side(platform)     returns an object with routes() -> {path: handler(request)} and
-                            control(settings: dict) -> None, reset() -> None
+    make_side(platform)     returns an object with routes() -> {path: handler(request)} for GET,
+                            control(settings: dict) -> None, reset() -> None, and optionally
+                            post_routes() -> {path: handler(request)} for POST and state() -> a JSON-able dict
+
+A route's path is matched exactly, or, when it ends in "*", as a prefix. A POST handler finds the form
+fields in request.form ({name: [values]}). Sides are made in the order of SIDES and are found by later
+ones in platform.sides.
 
 The server itself offers, for tests:
     GET /control/<side>?key=value&...   changes a side's settings (fault modes); answers "ok"
+    GET /control/<side>/state           what the side has seen, as JSON
     GET /control/reset                  every side back to its start settings, request log emptied
     GET /control/requests               the request log: one line per request, "<path+query>\t<user agent>"
 
@@ -18,6 +24,7 @@ The first line on standard output is the port the server listens on.
 """
 import argparse
 import importlib
+import json
 import sys
 import threading
 import urllib.parse
@@ -25,9 +32,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-SIDES = ["update_side"]
+SIDES = ["update_side", "login_side", "game_side"]
 DEFAULT_BRANDING = HERE.parent.parent / "res" / "strings.txt"
 LOGIN_SLOT = 48  # the login address keeps the NUL padding of its slot
+MAX_FORM_BYTES = 64 * 1024
 
 
 def read_string_table(path):
@@ -65,12 +73,15 @@ class Platform:
         self.branding = read_string_table(args.branding)
         self.state_dir = Path(args.state_dir) if args.state_dir else None
         self.stopping = threading.Event()
+        self.sides = {}
         self._lock = threading.Lock()
         self._requests = []
 
     def record(self, request):
+        """Notes the request's method (POST only), path and query; never a body, so no password."""
+        method = "" if request.command == "GET" else request.command + " "
         with self._lock:
-            self._requests.append(f"{request.path}\t{request.headers.get('User-Agent', '')}")
+            self._requests.append(f"{method}{request.path}\t{request.headers.get('User-Agent', '')}")
 
     def requests_text(self):
         with self._lock:
@@ -81,6 +92,19 @@ class Platform:
             self._requests.clear()
 
 
+def find_route(sides, kind, path):
+    """The handler of the first side whose routes of this kind hold the path (exactly or as a prefix)."""
+    for side in sides:
+        routes = getattr(side, kind, dict)()
+        handler = routes.get(path)
+        if handler:
+            return handler
+        for key, handler in routes.items():
+            if key.endswith("*") and path.startswith(key[:-1]):
+                return handler
+    return None
+
+
 class Handler(BaseHTTPRequestHandler):
     server_version = "DemoPlatform/1"
 
@@ -88,25 +112,44 @@ class Handler(BaseHTTPRequestHandler):
         if not self.server.platform.args.quiet:
             super().log_message(format, *args)
 
-    def send_text(self, status, text, content_type="text/plain; charset=utf-8"):
-        body = text.encode("utf-8")
+    def send_bytes(self, status, body, content_type, headers=()):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(body)
 
+    def send_text(self, status, text, content_type="text/plain; charset=utf-8"):
+        self.send_bytes(status, text.encode("utf-8"), content_type)
+
     def do_GET(self):
-        platform = self.server.platform
         url = urllib.parse.urlsplit(self.path)
         self.query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         if url.path.startswith("/control/"):
             return self.control(url.path[len("/control/"):])
-        platform.record(self)
-        for side in self.server.sides.values():
-            handler = side.routes().get(url.path)
-            if handler:
-                return handler(self)
+        self.serve(url.path, "routes")
+
+    def do_POST(self):
+        url = urllib.parse.urlsplit(self.path)
+        self.query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        length = self.headers.get("Content-Length") or "0"
+        if not length.isdigit() or int(length) > MAX_FORM_BYTES:
+            self.close_connection = True
+            return self.send_text(413, "a form of at most 64 KiB with its Content-Length\n")
+        length = int(length)
+        body = self.rfile.read(length).decode("utf-8", "replace")
+        self.form = urllib.parse.parse_qs(body, keep_blank_values=True)
+        self.serve(url.path, "post_routes")
+
+    def serve(self, path, kind):
+        self.server.platform.record(self)
+        handler = find_route(self.server.sides.values(), kind, path)
+        if handler:
+            return handler(self)
+        if kind != "routes" and find_route(self.server.sides.values(), "routes", path):
+            return self.send_text(405, "method not allowed\n")
         self.send_text(404, "not found\n")
 
     def control(self, what):
@@ -118,9 +161,13 @@ class Handler(BaseHTTPRequestHandler):
                 side.reset()
             platform.forget_requests()
             return self.send_text(200, "ok\n")
-        side = self.server.sides.get(what)
-        if not side:
+        name, _, detail = what.partition("/")
+        side = self.server.sides.get(name)
+        if not side or detail not in ("", "state") or (detail and not hasattr(side, "state")):
             return self.send_text(404, "no such side\n")
+        if detail == "state":
+            return self.send_text(200, json.dumps(side.state(), ensure_ascii=False, indent=1) + "\n",
+                                  "application/json; charset=utf-8")
         try:
             side.control({key: values[-1] for key, values in self.query.items()})
         except ValueError as error:
@@ -146,7 +193,9 @@ def main():
     server.daemon_threads = True
     port = server.server_address[1]
     server.platform = Platform(args, port)
-    server.sides = {name.removesuffix("_side"): module.make_side(server.platform) for name, module in modules.items()}
+    for name, module in modules.items():
+        server.platform.sides[name.removesuffix("_side")] = module.make_side(server.platform)
+    server.sides = server.platform.sides
     if args.branding_out:
         write_branding(args.branding_out, args.branding, server.platform.base_url)
     if args.port_file:
