@@ -23,6 +23,11 @@ int WriteUpdateLog(std::wstring const& message) {
   return AppendUpdateLogLine(GetUpdateLogPath(), platform::GetLocalTime(), message);
 }
 
+void WriteUpdateLogFailure(std::wstring const& title, std::wstring const& errorText) {
+  WriteUpdateLog(title);
+  WriteUpdateLog(errorText.substr(0, 255));
+}
+
 void TrimUpdateLog() {
   std::wstring const path = GetUpdateLogPath();
   auto const size = platform::GetFileSize(path);

@@ -17,6 +17,8 @@ std::wstring FormatUpdateLogLine(platform::LocalTime const& time, std::wstring c
 int AppendUpdateLogLine(std::wstring const& path, platform::LocalTime const& time, std::wstring const& message);
 // Appends a line stamped with the current local time to the update log; -1 when it is lost.
 int WriteUpdateLog(std::wstring const& message);
+// A failure as two lines: the fixed title, then the error text cut at 255 characters.
+void WriteUpdateLogFailure(std::wstring const& title, std::wstring const& errorText);
 // Deletes the log when it is larger than kUpdateLogLimit.
 void TrimUpdateLog();
 

@@ -155,3 +155,32 @@ std::wstring FileNamePart(std::wstring const& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::optional<AppendingFile> AppendingFile::Open(std::wstring const& path, Error* error) {
+  std::string const name = ToUtf8(path);
+  int const fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(error, "cannot open " + name), std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int const code = errno;
+    ::close(fd);
+    return Fail(error, code ? code : EISDIR, "cannot write " + name), std::nullopt;
+  }
+  return AppendingFile(fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+AppendingFile::~AppendingFile() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool AppendingFile::Write(char const* data, std::size_t size, Error* error) {
+  return WriteAll(m_fd, data, size) || Fail(error, "cannot write");
+}
+
+bool MakeExecutable(std::wstring const& path, Error* error) {
+  return ::chmod(ToUtf8(path).c_str(), 0755) == 0 || Fail(error, "cannot make " + ToUtf8(path) + " executable");
+}
+
+}  // namespace platform

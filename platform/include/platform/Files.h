@@ -36,3 +36,28 @@ std::wstring ParentPath(std::wstring const& path);
 std::wstring FileNamePart(std::wstring const& path);
 
 }  // namespace platform
+
+namespace platform {
+
+// A file opened for writing at its end, created when missing; closed with the object.
+class AppendingFile {
+ public:
+  static std::optional<AppendingFile> Open(std::wstring const& path, Error* error = nullptr);
+  AppendingFile(AppendingFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size) { other.m_fd = -1; }
+  AppendingFile& operator=(AppendingFile&&) = delete;
+  ~AppendingFile();
+
+  // The file's size when it was opened.
+  std::uint64_t SizeAtOpen() const { return m_size; }
+  [[nodiscard]] bool Write(char const* data, std::size_t size, Error* error = nullptr);
+
+ private:
+  AppendingFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+  int m_fd;
+  std::uint64_t m_size;
+};
+
+// Lets everyone read and run the file, and its owner write it (mode 0755).
+[[nodiscard]] bool MakeExecutable(std::wstring const& path, Error* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+# Code signing of the programs the build makes.
+#
+# A release names its signer with VX_SIGNING_CERT and VX_SIGNING_KEY (PEM files; VX_SIGNING_CHAIN for
+# certificates between the signer and the root) and the root its programs trust for updates with
+# VX_VENDOR_ROOT. Without a signer the build signs with a throw-away one that it makes in the build tree
+# (pki/); the tests and the demo platform use that one too. Its keys are never committed.
+set(VX_SIGNING_CERT "" CACHE FILEPATH "Signer certificate (PEM) for the program; empty: the throw-away signer")
+set(VX_SIGNING_KEY "" CACHE FILEPATH "Signer private key (PEM)")
+set(VX_SIGNING_CHAIN "" CACHE FILEPATH "Further certificates (PEM) to carry in the signature")
+set(VX_VENDOR_ROOT "" CACHE FILEPATH "Root certificate(s) (PEM) built into the program and trusted for updates")
+
+set(VX_TEST_PKI_DIR ${PROJECT_BINARY_DIR}/pki)
+set(VX_TEST_PKI_FILES "")
+foreach(name root trust crl signer other expired revoked tls)
+  list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/${name}.pem)
+endforeach()
+add_custom_command(
+  OUTPUT ${VX_TEST_PKI_FILES}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/sign/make-test-pki.sh ${VX_TEST_PKI_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/sign/make-test-pki.sh
+  COMMENT "Making the throw-away signing keys")
+add_custom_target(vx_test_pki DEPENDS ${VX_TEST_PKI_FILES})
+
+# vx_sign_target(<target> [SIGNER <name of a throw-away signer>]): signs the target's file after every link,
+# with the release signer when one is set, else with the throw-away signer (default "signer").
+function(vx_sign_target target)
+  cmake_parse_arguments(ARG "" "SIGNER" "" ${ARGN})
+  if(VX_SIGNING_CERT AND NOT ARG_SIGNER)
+    set(material --cert ${VX_SIGNING_CERT} --key ${VX_SIGNING_KEY})
+    if(VX_SIGNING_CHAIN)
+      list(APPEND material --chain ${VX_SIGNING_CHAIN})
+    endif()
+  else()
+    if(NOT ARG_SIGNER)
+      set(ARG_SIGNER signer)
+    endif()
+    set(material --cert ${VX_TEST_PKI_DIR}/${ARG_SIGNER}.pem --key ${VX_TEST_PKI_DIR}/${ARG_SIGNER}.key)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND $<TARGET_FILE:vx-sign> sign ${material} $<TARGET_FILE:${target}>
+    VERBATIM)
+  add_dependencies(${target} vx-sign vx_test_pki)
+endfunction()
+
+# vx_signed_copy(<output> <input> <throw-away signer> <file or target it depends on>...): a signed copy.
+function(vx_signed_copy output input signer)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND $<TARGET_FILE:vx-sign> sign --cert ${VX_TEST_PKI_DIR}/${signer}.pem
+            --key ${VX_TEST_PKI_DIR}/${signer}.key ${input} ${output}
+    DEPENDS ${ARGN} vx-sign ${VX_TEST_PKI_DIR}/${signer}.pem
+    VERBATIM)
+endfunction()

@@ -1,0 +1,101 @@
+"""The game side of the demo platform: the game page that the server list's links lead to.
+
+    GET /game/play_gamecode?...&svname=<name>/   the game page for a visitor with a live login session,
+                                                 otherwise 403 with a page that says so. The server name is
+                                                 read from the address as the launcher reads it: the whole
+                                                 address percent-decoded as UTF-8, the text after
+                                                 "svname=" up to the first "/".
+    GET /game/assets/game.js, /game/assets/sprite.png
+                                                 the game's script and sprite sheet, cacheable for an hour,
+                                                 with an ETag (a matching If-None-Match gets 304)
+    GET /game/beacon?event=...                   what the page reports: event=load (with w, h, best,
+                                                 visits, server), event=keydown (key, code) for the first
+                                                 32 keys of a page, event=resize (w, h); answers 204
+
+No settings. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
+"assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order}.
+Everything is forgotten by /control/reset.
+"""
+import re
+import threading
+import urllib.parse
+
+from sprites import sprite_sheet_png
+from web import CachedFile, NO_STORE, read_page, render, send_page
+
+GAME_PATH = "/game/play_gamecode"
+MAX_BEACONS = 1000
+
+
+def add_arguments(parser):
+    pass
+
+
+def make_side(platform):
+    return GameSide(platform)
+
+
+def server_name(address):
+    """The server name the launcher would read from this address ("" when there is none)."""
+    raw = address.encode("latin-1", "replace")
+    decoded = re.sub(rb"%([0-9A-Fa-f]{2})", lambda match: bytes([int(match[1], 16)]), raw)
+    text = decoded.decode("utf-8", "replace")
+    found = text.find("svname")
+    return "" if found < 0 else text[found + 7:].split("/", 1)[0]
+
+
+class GameSide:
+    def __init__(self, platform):
+        self.platform = platform
+        self.assets = {
+            "/game/assets/game.js": CachedFile(read_page("game.js").encode("utf-8"), "text/javascript; charset=utf-8"),
+            "/game/assets/sprite.png": CachedFile(sprite_sheet_png(), "image/png"),
+        }
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.pages = 0
+            self.refused = 0
+            self.fetched = []
+            self.beacons = []
+
+    def control(self, changes):
+        for key in changes:
+            raise ValueError(f"unknown setting {key}")
+
+    def state(self):
+        with self.lock:
+            return {"pages": self.pages, "refused": self.refused, "assets": list(self.fetched),
+                    "beacons": list(self.beacons)}
+
+    def routes(self):
+        routes = {GAME_PATH: self.game, "/game/beacon": self.beacon}
+        routes.update({path: self.asset for path in self.assets})
+        return routes
+
+    def game(self, request):
+        login = self.platform.sides["login"]
+        account = login.account_of(request)
+        if account is None:
+            with self.lock:
+                self.refused += 1
+            return send_page(request, 403, render("denied.html"))
+        with self.lock:
+            self.pages += 1
+        send_page(request, 200, render("game.html", server=server_name(request.path), account=account))
+
+    def asset(self, request):
+        path = urllib.parse.urlsplit(request.path).path
+        status = self.assets[path].send(request)
+        with self.lock:
+            self.fetched.append({"path": path, "status": status})
+
+    def beacon(self, request):
+        with self.lock:
+            if len(self.beacons) < MAX_BEACONS:
+                self.beacons.append({key: values[-1] for key, values in request.query.items()})
+        request.send_response(204)
+        request.send_header(*NO_STORE)
+        request.end_headers()

@@ -1,0 +1,198 @@
+"""The login side of the demo platform: the login page and the server list.
+
+The login address is branding string 114 with the program's "mac/<MAC>/" segment added, e.g.
+/login/mac/00-1A-2B-3C-4D-5E/ (or /login/mac// without an adapter); any MAC text is accepted.
+
+    GET  <login address>   the login form, or the server list for a visitor with a live session
+    POST <login address>   action=login with account, password, remember: any non-empty account logs in;
+                           the answer sets the session cookie and sends the browser back (303) to the list.
+                           action=logout ends the session and sends the browser back to the form.
+
+The session cookie is "vx_session": Max-Age one day, or thirty days with 记住我, an Expires date as well,
+Path=/, HttpOnly, SameSite=Lax. Each server of the list is a link to the game page at
+/game/play_gamecode?code=<game>&sid=<n>&svname=<percent-escaped UTF-8 name>/ on this server.
+The password is only checked for being sent; it is never stored, logged or shown.
+
+Settings, changed through /control/login?key=value (all back to these by /control/reset):
+    fail_login   1: every login is refused with a message, no cookie (default 0)
+    stall        1: the login page sends its first half and then nothing more; the connection stays open
+
+State, GET /control/login/state: {"mac": the last MAC text seen or null, "macs": every MAC text in order,
+"logins": [{"account", "remember"}] of the accepted logins, "refused": refused logins, "sessions": live sessions}.
+Sessions, MACs and logins are forgotten by /control/reset.
+"""
+import secrets
+import threading
+import time
+import urllib.parse
+
+from web import Raw, cookie_header, escape, read_cookie, read_page, render, send_page
+
+COOKIE = "vx_session"
+DAY = 24 * 3600
+REMEMBERED = 30 * DAY
+SETTINGS = {"fail_login": "0", "stall": "0"}
+SERVERS = (
+    (1, "霜鼎一区", "hot", "火爆", "双线"),
+    (2, "星落二区", "smooth", "流畅", "电信"),
+    (3, "云梦三区", "busy", "拥挤", "联通"),
+    (4, "天狼四区", "new", "新服", "双线"),
+    (5, "Aurora Test 5", "smooth", "流畅", "测试"),
+    (6, "Ice & Fire 6", "new", "新服", "国际"),
+)
+
+
+def add_arguments(parser):
+    pass
+
+
+def make_side(platform):
+    return LoginSide(platform)
+
+
+def login_prefix(address):
+    """The path in front of the MAC text, for the three ways the program adds "mac/<MAC>/" to an address."""
+    if address.endswith("/"):
+        base, between = address, "mac/"
+    elif "?" in address:
+        base, between = address[:address.rindex("?")], "mac/"
+    else:
+        base, between = address, "/mac/"
+    return urllib.parse.urlsplit(base).path + between
+
+
+def game_address(base_url, code, sid, name):
+    return (f"{base_url}/game/play_gamecode?code={urllib.parse.quote(code)}&sid={sid}"
+            f"&svname={urllib.parse.quote(name, safe='')}/")
+
+
+class LoginSide:
+    def __init__(self, platform):
+        self.platform = platform
+        self.prefix = login_prefix(platform.branding.get(114, "").split("\\0")[0] or "/login/")
+        version_query = platform.branding.get(192, "").partition("?")[2]
+        self.game_code = urllib.parse.parse_qs(version_query).get("g", ["dorn"])[0]
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.settings = dict(SETTINGS)
+            self.sessions = {}
+            self.macs = []
+            self.logins = []
+            self.refused = 0
+
+    def control(self, changes):
+        for key in changes:
+            if key not in SETTINGS:
+                raise ValueError(f"unknown setting {key}")
+        with self.lock:
+            self.settings.update(changes)
+
+    def state(self):
+        with self.lock:
+            return {"mac": self.macs[-1] if self.macs else None, "macs": list(self.macs),
+                    "logins": list(self.logins), "refused": self.refused, "sessions": len(self.live_sessions())}
+
+    def routes(self):
+        return {self.prefix + "*": self.page}
+
+    def post_routes(self):
+        return {self.prefix + "*": self.submit}
+
+    def setting(self, key):
+        with self.lock:
+            return self.settings[key]
+
+    def account_of(self, request):
+        """The account of the request's live session, or None."""
+        token = read_cookie(request, COOKIE)
+        with self.lock:
+            return self.live_sessions().get(token, (None, 0))[0]
+
+    def live_sessions(self):
+        now = time.time()
+        return {token: entry for token, entry in self.sessions.items() if entry[1] > now}
+
+    def mac_of(self, request):
+        """The MAC text of a login address, or None for any other path below the prefix."""
+        path = urllib.parse.urlsplit(request.path).path
+        if not path.endswith("/") or len(path) <= len(self.prefix):
+            return None
+        return urllib.parse.unquote(path[len(self.prefix):-1])
+
+    def page(self, request):
+        mac = self.mac_of(request)
+        if mac is None:
+            return request.send_text(404, "not found\n")
+        with self.lock:
+            self.macs.append(mac)
+        if self.setting("stall") == "1":
+            return self.stall(request, self.form_page(mac))
+        account = self.account_of(request)
+        if account is None:
+            return send_page(request, 200, self.form_page(mac))
+        send_page(request, 200, self.server_page(mac, account))
+
+    def submit(self, request):
+        mac = self.mac_of(request)
+        if mac is None:
+            return request.send_text(404, "not found\n")
+        field = lambda name: request.form.get(name, [""])[-1]
+        if field("action") == "logout":
+            return self.log_out(request)
+        account = field("account").strip()
+        remember = field("remember") != ""
+        if not account:
+            return send_page(request, 200, self.form_page(mac, "请输入账号后再登录。", remember=remember))
+        if self.setting("fail_login") == "1":
+            with self.lock:
+                self.refused += 1
+            return send_page(request, 200, self.form_page(mac, "账号或密码错误，请重新输入。", account, remember))
+        self.log_in(request, account, remember)
+
+    def log_in(self, request, account, remember):
+        token = secrets.token_urlsafe(24)
+        max_age = REMEMBERED if remember else DAY
+        now = time.time()
+        with self.lock:
+            self.sessions[token] = (account, now + max_age)
+            self.logins.append({"account": account, "remember": remember})
+        self.back_to_page(request, cookie_header(COOKIE, token, max_age, now))
+
+    def log_out(self, request):
+        token = read_cookie(request, COOKIE)
+        with self.lock:
+            self.sessions.pop(token, None)
+        self.back_to_page(request, cookie_header(COOKIE, "", 0, 0))
+
+    def back_to_page(self, request, cookie):
+        request.send_bytes(303, b"", "text/plain", [cookie, ("Location", request.path), ("Cache-Control", "no-store")])
+
+    def form_page(self, mac, error="", account="", remember=True):
+        hint = f'<p class="hint error" role="alert">{escape(error)}</p>' if error else '<p class="hint">请使用平台账号登录</p>'
+        return render("login.html", style=Raw(read_page("platform.css")), hint=Raw(hint), account=account,
+                      remember=Raw("checked" if remember else ""), mac=mac or "未读取到网卡")
+
+    def server_page(self, mac, account):
+        cards = "".join(self.server_card(*server) for server in SERVERS)
+        return render("servers.html", style=Raw(read_page("platform.css")), account=account, cards=Raw(cards),
+                      mac=mac or "未读取到网卡")
+
+    def server_card(self, sid, name, kind, status, line):
+        address = game_address(self.platform.base_url, self.game_code, sid, name)
+        return (f'<a class="server {kind}" href="{escape(address)}">'
+                f'<span class="sid">{sid:02d}</span><span class="name">{escape(name)}</span>'
+                f'<span class="status">{escape(status)}</span><span class="line">{escape(line)}</span></a>\n')
+
+    def stall(self, request, page):
+        body = page.encode("utf-8")
+        request.send_response(200)
+        request.send_header("Content-Type", "text/html; charset=utf-8")
+        request.send_header("Connection", "close")
+        request.end_headers()
+        request.close_connection = True
+        request.wfile.write(body[: len(body) // 2])
+        request.wfile.flush()
+        self.platform.stopping.wait(600)  # holds the connection open, sending nothing

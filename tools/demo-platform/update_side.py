@@ -1,0 +1,137 @@
+"""The update side of the demo platform: the version service and the download of the newer program.
+
+Version service: GET at the path of branding string 192 (e.g. /getClientVersion.php?p=orvane&g=dorn&v=1.0.1.0)
+answers "0" when v is the newest version and the download address otherwise.
+Download: GET /download/<file name> sends the offered file with its Content-Length.
+
+Settings, changed through /control/update?key=value (all back to these by /control/reset):
+    newest          the newest version (default: --newest-version)
+    answer          a fixed answer of the version service instead of "0" or the address
+    version_status  status of the version service (default 200)
+    offer           which file the download sends: good, unsigned, other, expired, revoked, notexe
+                    (files of the --offers folder), tampered (good with one byte changed at
+                    tamper_at, default the middle), loop (a redirect to itself)
+    status          status of the download (default 200)
+    length          exact (default), none (no Content-Length), short (the connection closes 1000 bytes
+                    before the announced end), long (announces 1000 bytes fewer than it sends)
+    stall_after     after this many body bytes nothing more is sent; the connection stays open
+    slow_ms         a pause after every 1024 bytes of the body
+"""
+import threading
+import time
+import urllib.parse
+from pathlib import Path
+
+OFFERS = ("good", "unsigned", "other", "expired", "revoked", "notexe")
+CHUNK = 64 * 1024
+
+
+def add_arguments(parser):
+    group = parser.add_argument_group("update side")
+    group.add_argument("--offers", help="folder with the files the download offers (good, unsigned, ...)")
+    group.add_argument("--newest-version", default="1.0.2.0", help="the version of the offered program")
+    group.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
+                       help="a start setting of the update side (see /control/update)")
+
+
+def make_side(platform):
+    return UpdateSide(platform)
+
+
+class UpdateSide:
+    def __init__(self, platform):
+        self.platform = platform
+        self.offers = Path(platform.args.offers) if platform.args.offers else None
+        query = platform.branding.get(192, "getClientVersion.php?p=orvane&g=dorn&v=")
+        self.version_path = "/" + query.partition("?")[0]
+        self.lock = threading.Lock()
+        self.start_settings = {"newest": platform.args.newest_version}
+        for item in platform.args.set:
+            key, _, value = item.partition("=")
+            self.start_settings[key] = value
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.settings = dict(self.start_settings)
+
+    def control(self, changes):
+        for key in changes:
+            if key not in {"newest", "answer", "version_status", "offer", "status", "length", "stall_after",
+                           "slow_ms", "tamper_at"}:
+                raise ValueError(f"unknown setting {key}")
+        with self.lock:
+            self.settings.update(changes)
+
+    def routes(self):
+        return {self.version_path: self.version, "/download/" + self.file_name(): self.download}
+
+    def setting(self, key, default=None):
+        with self.lock:
+            return self.settings.get(key, default)
+
+    def file_name(self):
+        return "diduda-vx-" + self.setting("newest")
+
+    def download_url(self):
+        return f"{self.platform.base_url}/download/{urllib.parse.quote(self.file_name())}"
+
+    def version(self, request):
+        status = int(self.setting("version_status", 200))
+        answer = self.setting("answer")
+        if answer is None:
+            asked = request.query.get("v", [""])[-1]
+            answer = "0" if asked == self.setting("newest") else self.download_url()
+        body = answer.encode("utf-8")
+        request.send_response(status)
+        request.send_header("Content-Type", "text/plain")
+        request.send_header("Content-Length", str(len(body)))
+        request.end_headers()
+        request.wfile.write(body)
+
+    def download(self, request):
+        offer = self.setting("offer", "good")
+        if offer == "loop":
+            request.send_response(302)
+            request.send_header("Location", self.download_url())
+            request.send_header("Content-Length", "0")
+            request.end_headers()
+            return
+        if offer not in OFFERS and offer != "tampered":
+            return request.send_text(404, "no such offer\n")
+        path = self.offers / ("good" if offer == "tampered" else offer)
+        size = path.stat().st_size
+        length = self.setting("length", "exact")
+        announced = {"exact": size, "short": size, "long": size - 1000, "none": None}[length]
+        sent_size = size - 1000 if length == "short" else size
+        request.send_response(int(self.setting("status", 200)))
+        request.send_header("Content-Type", "application/octet-stream")
+        if announced is not None:
+            request.send_header("Content-Length", str(announced))
+        request.send_header("Connection", "close")
+        request.end_headers()
+        request.close_connection = True
+        tamper_at = int(self.setting("tamper_at", size // 2)) if offer == "tampered" else None
+        self.send_body(request, path, sent_size, tamper_at)
+
+    def send_body(self, request, path, sent_size, tamper_at):
+        stall_after = self.setting("stall_after")
+        slow_ms = int(self.setting("slow_ms", 0))
+        limit = sent_size if stall_after is None else min(sent_size, int(stall_after))
+        step = 1024 if slow_ms else CHUNK
+        sent = 0
+        with open(path, "rb") as file:
+            while sent < limit:
+                piece = bytearray(file.read(min(step, limit - sent)))
+                if not piece:
+                    break
+                if tamper_at is not None and sent <= tamper_at < sent + len(piece):
+                    piece[tamper_at - sent] ^= 0x01
+                request.wfile.write(piece)
+                sent += len(piece)
+                if slow_ms:
+                    request.wfile.flush()
+                    time.sleep(slow_ms / 1000)
+        if stall_after is not None:
+            request.wfile.flush()
+            self.platform.stopping.wait(600)  # holds the connection open, sending nothing

@@ -1,0 +1,52 @@
+#pragma once
+// The self-update task: asks the version service whether a newer program exists and, when it names one,
+// downloads it into the cache folder, checks it and hands over to it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Http.h"
+
+namespace update {
+
+// Starts the downloaded program in replace mode and ends this process; returns false (and the process
+// goes on) only when the program could not be started.
+bool HandOff(std::wstring const& tempExe, std::wstring const& targetExe);
+
+// What the updater takes from its surroundings; tests plug their own pieces here.
+struct UpdaterHooks {
+  platform::HttpSessionFactory openSession = platform::OpenHttpSession;
+  std::shared_ptr<platform::HttpMediator const> mediator = std::make_shared<platform::HttpMediator>();
+  // The program whose signer a download must share; the running executable when empty.
+  std::wstring runningExecutable;
+  std::function<bool(std::wstring const& tempExe, std::wstring const& targetExe)> handOff = HandOff;
+};
+
+class CUpdater {
+ public:
+  // `tempName` is string 118, `installSubPath` string 119 + string 117 + "/". Prepares the cache folder
+  // and deletes a download left there by an earlier run.
+  CUpdater(std::wstring const& tempName, std::wstring const& installSubPath, UpdaterHooks hooks = {});
+
+  // True when the service offers an update; m_strDownloadUrl then holds its address.
+  bool QueryVersion(std::wstring const& base, std::wstring const& query, std::wstring const& version);
+  // The body of a successful GET, or the empty text.
+  std::wstring HttpGetText(std::wstring const& url);
+  // Downloads, checks and hands over; returns when any of it fails.
+  void DownloadAndHandOff(std::wstring const& url);
+
+  std::wstring m_strRequestUrl;
+  std::wstring m_strTempExe;
+  std::wstring m_strTargetExe;
+  std::wstring m_strDownloadUrl;
+
+ private:
+  bool IsSignedLikeRunningProgram() const;
+
+  UpdaterHooks m_hooks;
+};
+
+// One version check, with the download and hand-off when an update is offered.
+void CheckForUpdate(UpdaterHooks hooks = {});
+
+}  // namespace update
