@@ -1,19 +1,15 @@
 #include "login/WebFormLogin.h"
 
 #include "platform/Window.h"
+#include "update/Updater.h"
 
 namespace login {
 
 std::wstring g_strLastNavigateUrl;
 
-std::function<void()>& WebFormLogin::FirstDocumentCheck() {
-  static std::function<void()> check;
-  return check;
-}
-
 void WebFormLogin::OnDocumentComplete(std::wstring const&) {
   if (!m_bDocSeen) {
-    if (FirstDocumentCheck()) FirstDocumentCheck()();
+    update::CheckForUpdate();
     m_bDocSeen = true;
   }
   SetBrowserRect(m_rcPage);

@@ -2,7 +2,6 @@
 // The login page's side of the browser host: runs the version check when the first document has loaded,
 // then shows the page; records every navigation and tells the popup; cancels a navigation that asks for
 // the game ("play_gamecode"), so the game page never loads in the popup.
-#include <functional>
 #include <string>
 
 #include "browserhost/WebBrowserBase.h"
@@ -16,9 +15,6 @@ extern std::wstring g_strLastNavigateUrl;
 
 class WebFormLogin : public browserhost::CWebBrowserBase {
  public:
-  // What runs once, on the first completed document, before the page is shown.
-  static std::function<void()>& FirstDocumentCheck();
-
   platform::HWND GetHostWindow() override { return m_hHostWnd; }
   void OnDocumentComplete(std::wstring const& url) override;
   void OnBeforeNavigate2(std::wstring const& url, platform::VARIANT_BOOL* cancel) override;

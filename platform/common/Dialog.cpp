@@ -15,7 +15,9 @@ int CDialog::DoModal() {
   m_nModalResult = -1;
   OnInitDialog();
   if (!WasPlaced()) CenterWindow();
-  SetModal(true);
+  // Modal keeps input away from the owner; a dialog without owner must not stand over every other
+  // window of the program (the login window carries its popup, a window of its own).
+  if (m_pOwner) SetModal(true);
   if (!m_bModalDone) {
     ShowWindow(SW_SHOW);
     RunLoopUntil(m_bModalDone);

@@ -48,6 +48,19 @@ class WindowImpl {
     return window->m_impl && window->m_impl->m_alive ? window->m_impl->m_fixed : nullptr;
   }
 
+  // Owned windows stand above their owner. One shown before its owner was mapped is announced again, so
+  // that the window manager keeps it above from now on.
+  static void RaiseOwnedWindows(CWnd* owner) {
+    GtkWindow* ownerWindow = TopLevelOf(owner);
+    for (auto const& [serial, window] : Registry()) {
+      WindowImpl* impl = window->m_impl.get();
+      if (window->m_pParent != owner || !impl || !impl->m_topLevel || !gtk_widget_get_visible(impl->m_widget)) continue;
+      gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), nullptr);
+      gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), ownerWindow);
+      if (GdkWindow* gdkWindow = impl->GdkWin()) gdk_window_raise(gdkWindow);
+    }
+  }
+
   static LRESULT Call(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->WindowProc(message, wParam, lParam);
   }
@@ -455,6 +468,7 @@ bool CWnd::ShowWindow(int command) {
       break;
     default: gtk_window_present(window); break;
   }
+  if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED) WindowImpl::RaiseOwnedWindows(this);
   // Window managers place a new window as they see fit; a window the program placed goes back there.
   if (m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED && command != SW_MAXIMIZE)
     gtk_window_move(window, m_impl->m_rect.left, m_impl->m_rect.top);

@@ -269,6 +269,8 @@ class WebBrowserControl final : public IOleObject,
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnPress), this);
+    gtk_widget_set_can_focus(m_view, TRUE);
     m_outer = GTK_WIDGET(g_object_ref_sink(gtk_event_box_new()));
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_outer), TRUE);
     gtk_container_add(GTK_CONTAINER(m_outer), m_view);
@@ -365,6 +367,12 @@ class WebBrowserControl final : public IOleObject,
     cancel ? webkit_policy_decision_ignore(decision) : webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
+  }
+
+  // A click into the page gives it the keyboard, as it would in a browser window.
+  static gboolean OnPress(GtkWidget* view, GdkEvent*, WebBrowserControl*) {
+    if (!gtk_widget_has_focus(view)) gtk_widget_grab_focus(view);
+    return FALSE;
   }
 
   // Pop-ups and new windows are never opened.
