@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "TempFolder.h"
 #include "platform/CodeSignature.h"
@@ -10,9 +10,13 @@ namespace {
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
-std::wstring Pki(std::string const& name) { return (std::filesystem::path(VX_TEST_PKI_DIR) / name).wstring(); }
+std::wstring Pki(std::string const& name) {
+  return (std::filesystem::path(VX_TEST_PKI_DIR) / name).wstring();
+}
 
-platform::SigningMaterial Signer(std::string const& name) { return {Pki(name + ".pem"), Pki(name + ".key"), {}, {}}; }
+platform::SigningMaterial Signer(std::string const& name) {
+  return {Pki(name + ".pem"), Pki(name + ".key"), {}, {}};
+}
 
 class CodeSignature : public testing::Test {
  protected:
@@ -35,7 +39,10 @@ class CodeSignature : public testing::Test {
   }
 
   testsupport::TempFolder m_folder;
-  std::string const m_content = "\x7f" "ELF a program of some bytes " + std::string(5000, 'x');
+  std::string const m_content =
+      "\x7f"
+      "ELF a program of some bytes " +
+      std::string(5000, 'x');
 };
 
 TEST_F(CodeSignature, AcceptsOnlyATrustedCurrentCodeSigner) {
@@ -104,7 +111,8 @@ TEST_F(CodeSignature, ReadsTheTrailerSafely) {
       {m_content, "the file carries no signature"},
       {m_content + huge + "DVXSIG01", "the signature trailer points outside the file"},
       {std::string(8, '\0') + "DVXSIG01", "the signature trailer points outside the file"},
-      {"abc" + std::string("\x04\0\0\0\0\0\0\0", 8) + "DVXSIG01", "the signature trailer points outside the file"},
+      {"abc" + std::string("\x04\0\0\0\0\0\0\0", 8) + "DVXSIG01",
+       "the signature trailer points outside the file"},
       {"abc" + std::string("\x03\0\0\0\0\0\0\0", 8) + "DVXSIG01", "the signature cannot be read"},
   };
   for (auto const& c : cases) {

@@ -1,15 +1,15 @@
 #include "ChildProcess.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <cstring>
-#include <map>
 #include <signal.h>
 #include <spawn.h>
-#include <stdexcept>
-#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <tuple>
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a program as the program's own hand-offs do (the whole command line as its only argument) with
 // its standard output and error captured, and waits until it and every process it started are done.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -1,12 +1,12 @@
 #include "DemoPlatform.h"
 
 #include <arpa/inet.h>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cctype>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -22,7 +22,8 @@ RawAnswer RawGet(int port, std::string const& pathAndQuery) {
     if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
       std::string raw;
       char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        raw.append(buffer, static_cast<std::size_t>(n));
       auto const headersEnd = raw.find("\r\n\r\n");
       if (raw.starts_with("HTTP/") && headersEnd != std::string::npos) {
         answer.status = std::stoi(raw.substr(raw.find(' ') + 1, 3));
@@ -50,10 +51,11 @@ std::string PercentEncode(std::string const& text) {
   return out;
 }
 
-DemoPlatform::DemoPlatform(std::filesystem::path const& folder, std::vector<std::string> const& extraArguments)
+DemoPlatform::DemoPlatform(std::filesystem::path const& folder,
+                           std::vector<std::string> const& extraArguments)
     : m_branding(folder / "demo-branding.txt") {
-  std::vector<std::string> arguments = {VX_PYTHON, VX_DEMO_SERVER, "--port", "0", "--quiet",
-                                        "--branding-out", m_branding.string()};
+  std::vector<std::string> arguments = {VX_PYTHON, VX_DEMO_SERVER,   "--port",           "0",
+                                        "--quiet", "--branding-out", m_branding.string()};
   arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
   m_process = std::make_unique<SpawnedProcess>(arguments);
   std::string const line = m_process->ReadLine();  // the server prints its port once it listens
@@ -61,15 +63,21 @@ DemoPlatform::DemoPlatform(std::filesystem::path const& folder, std::vector<std:
   m_port = std::stoi(line);
 }
 
-void DemoPlatform::Control(std::string const& side, std::map<std::string, std::string> const& settings) const {
+void DemoPlatform::Control(std::string const& side,
+                           std::map<std::string, std::string> const& settings) const {
   std::string query;
-  for (auto const& [key, value] : settings) query += (query.empty() ? "?" : "&") + key + "=" + PercentEncode(value);
+  for (auto const& [key, value] : settings)
+    query += (query.empty() ? "?" : "&") + key + "=" + PercentEncode(value);
   RawAnswer const answer = RawGet(m_port, "/control/" + side + query);
   ASSERT_EQ(answer.status, 200) << answer.body;
 }
 
-void DemoPlatform::Reset() const { ASSERT_EQ(RawGet(m_port, "/control/reset").status, 200); }
+void DemoPlatform::Reset() const {
+  ASSERT_EQ(RawGet(m_port, "/control/reset").status, 200);
+}
 
-std::string DemoPlatform::Requests() const { return RawGet(m_port, "/control/requests").body; }
+std::string DemoPlatform::Requests() const {
+  return RawGet(m_port, "/control/requests").body;
+}
 
 }  // namespace testsupport

@@ -13,7 +13,9 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-std::filesystem::path Offer(std::string const& name) { return std::filesystem::path(VX_DEMO_OFFERS) / name; }
+std::filesystem::path Offer(std::string const& name) {
+  return std::filesystem::path(VX_DEMO_OFFERS) / name;
+}
 
 std::wstring Md5(std::wstring const& path) {
   std::wstring text;
@@ -34,8 +36,8 @@ class Download : public UpdateService {
  protected:
   // The log lines of a check that offers the download, up to and including "ExcuUpdate".
   Lines Offered() const {
-    return {RequestAddress(), L"Http QueryInfoStatusCode:200", L"Server response check version msg:" + DownloadUrl(),
-            L"ExcuUpdate,URL=" + DownloadUrl()};
+    return {RequestAddress(), L"Http QueryInfoStatusCode:200",
+            L"Server response check version msg:" + DownloadUrl(), L"ExcuUpdate,URL=" + DownloadUrl()};
   }
   static Lines Plus(Lines lines, Lines const& more) {
     lines.insert(lines.end(), more.begin(), more.end());
@@ -81,7 +83,7 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
   auto const size = std::filesystem::file_size(Offer("good"));
   struct Case {
     std::map<std::string, std::string> settings;
-    Lines tail;                  // the lines after "ExcuUpdate"
+    Lines tail;                 // the lines after "ExcuUpdate"
     std::intmax_t leftInCache;  // bytes of the temporary file afterwards; -1: no file
   };
   Case const cases[] = {
@@ -89,7 +91,9 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
       {{{"length", "none"}},
        {L"Http QueryInfoStatusCode:200", Length(0), L"ERROR!Before download dwFileSize == dwToatlSize,exit"},
        0},
-      {{{"length", "short"}}, {L"Http QueryInfoStatusCode:200", Length(size)}, static_cast<std::intmax_t>(size) - 1000},
+      {{{"length", "short"}},
+       {L"Http QueryInfoStatusCode:200", Length(size)},
+       static_cast<std::intmax_t>(size) - 1000},
       // HTTP reads exactly the announced length; what the file then holds fails the signature check.
       {{{"length", "long"}},
        {L"Http QueryInfoStatusCode:200", Length(size - 1000),
@@ -102,7 +106,8 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
     Demo().Control("update", c.settings);
     update::CheckForUpdate(RecordingHooks());
     Lines expected = Plus(Offered(), c.tail);
-    if (expected.back() == L"Finish download,file md5=?") expected.back() = L"Finish download,file md5=" + Md5(TempExe());
+    if (expected.back() == L"Finish download,file md5=?")
+      expected.back() = L"Finish download,file md5=" + Md5(TempExe());
     EXPECT_EQ(LogMessages(), expected);
     std::error_code noFile;
     EXPECT_EQ(static_cast<std::intmax_t>(std::filesystem::file_size(TempExe(), noFile)), c.leftInCache);
@@ -113,7 +118,7 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
 TEST_F(Download, FailuresOfTheConnectionAreLoggedWithTheirText) {
   struct Case {
     std::map<std::string, std::string> settings;
-    std::wstring text;        // the start of the error text
+    std::wstring text;  // the start of the error text
   };
   Case const cases[] = {
       {{{"offer", "loop"}}, L"Number of redirects hit maximum amount"},

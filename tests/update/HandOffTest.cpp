@@ -39,12 +39,13 @@ TEST_F(HandOff, ASignedUpdateReplacesTheInstalledProgramAndStartsIt) {
   auto const size = std::to_wstring(std::filesystem::file_size(good));
   auto const result = Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER);
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_EQ(LogMessages(),
-            (Lines{request, L"Http QueryInfoStatusCode:200", L"Server response check version msg:" + url,
-                   L"ExcuUpdate,URL=" + url, L"Http QueryInfoStatusCode:200", L"Content length:" + size,
-                   L"Finish download,file size=" + size, L"Finish download,file md5=" + Md5(good),
-                   L"Finish download,current file md5=" + Md5(good),
-                   L"Update success.Current Version:" + Wide(VX_NEXT_VERSION_TEXT), L"====================="}));
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{request, L"Http QueryInfoStatusCode:200", L"Server response check version msg:" + url,
+             L"ExcuUpdate,URL=" + url, L"Http QueryInfoStatusCode:200", L"Content length:" + size,
+             L"Finish download,file size=" + size, L"Finish download,file md5=" + Md5(good),
+             L"Finish download,current file md5=" + Md5(good),
+             L"Update success.Current Version:" + Wide(VX_NEXT_VERSION_TEXT), L"====================="}));
   EXPECT_EQ(ReadBytes(Installed()), ReadBytes(good));
   EXPECT_EQ(std::filesystem::status(Installed()).permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::owner_exec);
@@ -69,8 +70,9 @@ TEST_F(HandOff, ReplaceModeCopiesItselfOverTheTarget) {
   auto const result = Run(VX_PROGRAM, "-d " + (folder / "diduda-vx").string());
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(ReadBytes(folder / "diduda-vx"), ReadBytes(VX_PROGRAM));
-  EXPECT_EQ(LogMessages(), (Lines{L"Finish download,current file md5=" + Md5(VX_PROGRAM),
-                                  L"Update success.Current Version:" + Wide(VX_VERSION_TEXT), L"====================="}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{L"Finish download,current file md5=" + Md5(VX_PROGRAM),
+                   L"Update success.Current Version:" + Wide(VX_VERSION_TEXT), L"====================="}));
   EXPECT_NE(result.output.find("started as the launcher"), std::string::npos) << result.output;
 }
 

@@ -14,7 +14,9 @@ namespace updatetest {
 std::unique_ptr<testsupport::DemoPlatform> UpdateService::s_demo;
 std::filesystem::path UpdateService::s_folder;
 
-std::wstring Wide(std::string const& text) { return platform::FromUtf8(text); }
+std::wstring Wide(std::string const& text) {
+  return platform::FromUtf8(text);
+}
 
 std::vector<std::wstring> LogMessages() {
   std::string const bytes = testsupport::ReadBytes(config::GetDataFolder() + L"res/update.log");
@@ -28,7 +30,8 @@ std::vector<std::wstring> LogMessages() {
     std::wstring line;
     for (std::size_t i = begin; i < end; ++i) {
       char32_t c = units[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < end) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < end)
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
       line += static_cast<wchar_t>(c);
     }
     auto const tag = line.find(L"\tUpdateModule\t");
@@ -41,8 +44,10 @@ void UpdateService::SetUpTestSuite() {
   s_folder = std::filesystem::path(std::getenv("HOME")) / "update-service";
   std::filesystem::create_directories(s_folder);
   s_demo = std::make_unique<testsupport::DemoPlatform>(
-      s_folder, std::vector<std::string>{"--offers", VX_DEMO_OFFERS, "--newest-version", VX_NEXT_VERSION_TEXT});
-  for (char const* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      s_folder,
+      std::vector<std::string>{"--offers", VX_DEMO_OFFERS, "--newest-version", VX_NEXT_VERSION_TEXT});
+  for (char const* proxy :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
     ::unsetenv(proxy);
   ::setenv("SSL_CERT_FILE", VX_TRUST_FILE, 1);
   ::setenv("DIDUDA_VX_BRANDING", s_demo->brandingFile().c_str(), 1);
@@ -65,8 +70,8 @@ void UpdateService::SetUp() {
 }
 
 std::wstring UpdateService::RequestAddress() {
-  return config::LoadBrandString(config::IDS_VERSION_URL) + L"/" + config::LoadBrandString(config::IDS_VERSION_QUERY) +
-         L"None VerSion Supprot";
+  return config::LoadBrandString(config::IDS_VERSION_URL) + L"/" +
+         config::LoadBrandString(config::IDS_VERSION_QUERY) + L"None VerSion Supprot";
 }
 
 std::wstring UpdateService::DownloadUrl() {

@@ -1,8 +1,8 @@
 #pragma once
 // The update against the demo platform: one server for the test suite, a branding file that points the
 // program at it, the throw-away root trusted, and the update log read back as messages.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>

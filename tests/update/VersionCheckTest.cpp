@@ -36,14 +36,16 @@ TEST_F(VersionCheck, SendsTheVersionTextUnescapedAndTheApplicationNameAsUserAgen
   Demo().Control("update", {{"answer", "0"}});
   update::CheckForUpdate(RecordingHooks());
   // Blanks travel percent-encoded on the wire, as the system's internet functions send them.
-  EXPECT_EQ(Demo().Requests(), "/getClientVersion.php?p=orvane&g=dorn&v=None%20VerSion%20Supprot\tvx_update_tests\n");
+  EXPECT_EQ(Demo().Requests(),
+            "/getClientVersion.php?p=orvane&g=dorn&v=None%20VerSion%20Supprot\tvx_update_tests\n");
 }
 
 TEST_F(VersionCheck, AnErrorStatusIsAnEmptyAnswer) {
   Demo().Control("update", {{"version_status", "404"}, {"answer", "http://127.0.0.1:1/never"}});
   update::CheckForUpdate(RecordingHooks());
-  EXPECT_EQ(LogMessages(), (Lines{RequestAddress(), L"Http QueryInfoStatusCode:404",
-                                  L"Server response check version msg:", L"Finish Update.", L"====================="}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{RequestAddress(), L"Http QueryInfoStatusCode:404", L"Server response check version msg:",
+                   L"Finish Update.", L"====================="}));
 }
 
 TEST_F(VersionCheck, AnUnreachableServiceIsLoggedAsAFailure) {
@@ -69,9 +71,10 @@ TEST_F(VersionCheck, AnUnreachableServiceIsLoggedAsAFailure) {
 TEST_F(VersionCheck, AnAnswerOfMegabytesIsNoAnswer) {
   Demo().Control("update", {{"answer", "7"}, {"answer_repeat", "3000000"}});
   update::CheckForUpdate(RecordingHooks());
-  EXPECT_EQ(LogMessages(), (Lines{RequestAddress(), L"Http QueryInfoStatusCode:200", L"Try Download File Exception",
-                                  L"the answer is longer than 65536 bytes", L"Server response check version msg:",
-                                  L"Finish Update.", L"====================="}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{RequestAddress(), L"Http QueryInfoStatusCode:200", L"Try Download File Exception",
+                   L"the answer is longer than 65536 bytes", L"Server response check version msg:",
+                   L"Finish Update.", L"====================="}));
 }
 
 TEST_F(VersionCheck, ALongerAnswerIsTheDownloadAddressAsItStands) {
@@ -79,9 +82,9 @@ TEST_F(VersionCheck, ALongerAnswerIsTheDownloadAddressAsItStands) {
   Demo().Control("update", {{"answer", "12345x"}});
   update::CheckForUpdate(RecordingHooks());
   EXPECT_EQ(LogMessages(),
-            (Lines{RequestAddress(), L"Http QueryInfoStatusCode:200", L"Server response check version msg:12345x",
-                   L"ExcuUpdate,URL=12345x", L"Try Download File Exception",
-                   L"The URL does not use a recognized protocol: 12345x"}));
+            (Lines{RequestAddress(), L"Http QueryInfoStatusCode:200",
+                   L"Server response check version msg:12345x", L"ExcuUpdate,URL=12345x",
+                   L"Try Download File Exception", L"The URL does not use a recognized protocol: 12345x"}));
   // Trailing blanks stay part of the address.
   SetUp();
   std::string const address = Demo().baseUrl() + "/download/nothing \t";
