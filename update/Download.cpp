@@ -8,14 +8,13 @@
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "update/FileUtils.h"
+#include "update/Transfer.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateRules.h"
 #include "update/Updater.h"
 
 namespace update {
 namespace {
-
-constexpr std::size_t kReadChunk = 1024;
 
 std::int32_t SizeAsCounter(std::uint64_t size) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()));
@@ -27,24 +26,9 @@ std::int32_t SizeBeforeDownload(std::wstring const& path) {
   return file ? SizeAsCounter(file->SizeAtOpen()) : -1;
 }
 
-// Writes the body to the end of the file in pieces of at most 1024 bytes. It stops as soon as the file
-// holds more than the announced length: such a download can never be complete, and a body that never
-// ends must not fill the disk. Returns the bytes written, or nullopt on a failed read or write.
-std::optional<std::int32_t> ReceiveInto(platform::AppendingFile& file, platform::HttpResponse& response,
-                                        std::int32_t have, std::int32_t total, platform::Error* error) {
-  std::int32_t got = 0;
-  char chunk[kReadChunk] = {};
-  while (static_cast<std::int64_t>(have) + got <= total) {
-    auto const n = response.Read(chunk, sizeof chunk, error);
-    if (!n) return std::nullopt;
-    if (*n == 0) break;
-    if (!file.Write(chunk, *n, error)) return std::nullopt;
-    got += static_cast<std::int32_t>(*n);
-  }
-  return got;
+std::string VendorRoots() {
+  return platform::FindResource("CERT", "vendor-root").value_or("");
 }
-
-std::string VendorRoots() { return platform::FindResource("CERT", "vendor-root").value_or(""); }
 
 }  // namespace
 
@@ -60,7 +44,8 @@ bool CUpdater::IsSignedLikeRunningProgram() const {
   }
   auto const own = platform::VerifyCodeSignature(running, roots, &error);
   if (!own) {
-    platform::OutputDebugString(L"update: this program cannot hand over: " + platform::FromUtf8(error.message));
+    platform::OutputDebugString(L"update: this program cannot hand over: " +
+                                platform::FromUtf8(error.message));
     return false;
   }
   if (*offered != *own) platform::OutputDebugString(L"update: the download has another signer; not started");
@@ -73,10 +58,12 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
   try {
     auto session = m_hooks.openSession(*m_hooks.mediator, {});
     auto response = session->OpenUrl(url, &error);
-    if (!response) return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
+    if (!response)
+      return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     WriteUpdateLog(platform::FormatText(L"Http QueryInfoStatusCode:%ld", response->StatusCode()));
     if (response->StatusCode() >= 400) return;
-    std::int32_t const total = platform::LeadingDecimal(platform::FromUtf8(response->ContentLengthText().value_or("")));
+    std::int32_t const total =
+        platform::LeadingDecimal(platform::FromUtf8(response->ContentLengthText().value_or("")));
     WriteUpdateLog(platform::FormatText(L"Content length:%ld", static_cast<long>(total)));
     std::int32_t const have = SizeBeforeDownload(m_strTempExe);
     if (have == total) {

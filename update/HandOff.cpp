@@ -13,7 +13,8 @@ bool HandOff(std::wstring const& tempExe, std::wstring const& targetExe) {
                        platform::StartProcess(tempExe, L"-d " + targetExe, nullptr, &error);
   if (!started) {
     // Ending now would leave the player with no program at all; the launcher goes on instead.
-    platform::OutputDebugString(L"update: the download cannot be started: " + platform::FromUtf8(error.message));
+    platform::OutputDebugString(L"update: the download cannot be started: " +
+                                platform::FromUtf8(error.message));
     return false;
   }
   platform::ExitProcess(0);

@@ -31,7 +31,8 @@ void ReplaceAndStart(std::wstring const& target) {
   if (platform::StartProcess(target, target, nullptr, &error)) platform::ExitProcess(0);
   // The copy is in place, but nothing runs it: rather than leave the player with nothing, this process
   // goes on as the launcher.
-  platform::OutputDebugString(L"update: the replaced program cannot be started: " + platform::FromUtf8(error.message));
+  platform::OutputDebugString(L"update: the replaced program cannot be started: " +
+                              platform::FromUtf8(error.message));
 }
 
 }  // namespace

@@ -20,12 +20,14 @@ constexpr std::size_t kReadChunk = 1024;
 // The answer is a number or an address; anything longer than this is no answer at all.
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
-std::wstring RequestAddress(std::wstring const& base, std::wstring const& query, std::wstring const& version) {
+std::wstring RequestAddress(std::wstring const& base, std::wstring const& query,
+                            std::wstring const& version) {
   return platform::FormatText(L"%ls/%ls%ls", base.c_str(), query.c_str(), version.c_str());
 }
 
 // The body of the answer, or nullopt with the reason.
-std::optional<std::string> ReadAnswer(platform::HttpSession& session, std::wstring const& url, platform::Error* error) {
+std::optional<std::string> ReadAnswer(platform::HttpSession& session, std::wstring const& url,
+                                      platform::Error* error) {
   auto response = session.OpenUrl(url, error);
   if (!response) return std::nullopt;
   WriteUpdateLog(platform::FormatText(L"Http QueryInfoStatusCode:%ld", response->StatusCode()));
@@ -37,7 +39,8 @@ std::optional<std::string> ReadAnswer(platform::HttpSession& session, std::wstri
     if (!got) return std::nullopt;
     body.append(chunk, *got);
     if (body.size() > kMaxAnswerBytes)
-      return platform::Fail(error, 0, "the answer is longer than " + std::to_string(kMaxAnswerBytes) + " bytes"),
+      return platform::Fail(error, 0,
+                            "the answer is longer than " + std::to_string(kMaxAnswerBytes) + " bytes"),
              std::nullopt;
     if (*got < sizeof chunk) return body;
   }
@@ -56,7 +59,8 @@ CUpdater::CUpdater(std::wstring const& tempName, std::wstring const& installSubP
   m_strTargetExe = appData + installSubPath + platform::FileNamePart(ownPath);
 }
 
-bool CUpdater::QueryVersion(std::wstring const& base, std::wstring const& query, std::wstring const& version) {
+bool CUpdater::QueryVersion(std::wstring const& base, std::wstring const& query,
+                            std::wstring const& version) {
   m_strRequestUrl = RequestAddress(base, query, version);
   std::wstring const body = HttpGetText(m_strRequestUrl);
   WriteUpdateLog(L"Server response check version msg:" + body);
@@ -84,9 +88,10 @@ std::wstring CUpdater::HttpGetText(std::wstring const& url) {
 void CheckForUpdate(UpdaterHooks hooks) {
   using config::LoadBrandString;
   TrimUpdateLog();
-  CUpdater updater(LoadBrandString(config::IDS_UPDATE_TEMP_EXE),
-                   LoadBrandString(config::IDS_INSTALL_SUBPATH) + LoadBrandString(config::IDS_GAME_CODE) + L"/",
-                   std::move(hooks));
+  CUpdater updater(
+      LoadBrandString(config::IDS_UPDATE_TEMP_EXE),
+      LoadBrandString(config::IDS_INSTALL_SUBPATH) + LoadBrandString(config::IDS_GAME_CODE) + L"/",
+      std::move(hooks));
   std::wstring const base = LoadBrandString(config::IDS_VERSION_URL);
   std::wstring const query = LoadBrandString(config::IDS_VERSION_QUERY);
   std::wstring const version = GetFileVersionText(platform::GetModuleFileName());

@@ -3,6 +3,8 @@
 
 namespace platform {
 
-std::wstring HttpMediator::UserAgent() const { return GetApplicationName(); }
+std::wstring HttpMediator::UserAgent() const {
+  return GetApplicationName();
+}
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 // HTTP over libcurl's multi interface, pulled by the reader: the transfer runs only while a caller waits
 // for headers or body bytes, and pauses when the caller falls behind, so a body is never held whole.
+#include <curl/curl.h>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <curl/curl.h>
 #include <mutex>
 
 #include "platform/Http.h"
@@ -24,7 +24,7 @@ void InitCurlOnce() {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 std::string Trimmed(std::string_view text) {
@@ -162,7 +162,8 @@ bool CurlResponse::Pump(Ready ready, Error* error) {
       lastProgress = m_mediator.Now();
     } else if (m_mediator.Now() - lastProgress >= m_options.receiveTimeout) {
       auto const seconds = std::chrono::duration_cast<std::chrono::seconds>(m_options.receiveTimeout).count();
-      return Fail(error, 0, "Timeout was reached: no data received for " + std::to_string(seconds) + " seconds");
+      return Fail(error, 0,
+                  "Timeout was reached: no data received for " + std::to_string(seconds) + " seconds");
     }
     curl_multi_poll(m_multi, nullptr, 0, kPollMs, nullptr);
   }
@@ -188,7 +189,8 @@ bool CurlResponse::Open(std::string const& url, Error* error) {
   curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
   if (m_options.connectTimeout.count() > 0)
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeout.count()));
-  if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return Fail(error, 0, "cannot start an HTTP request");
+  if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK)
+    return Fail(error, 0, "cannot start an HTTP request");
   if (!Pump([this] { return m_headersDone; }, error)) return false;
   if (m_headersDone) return true;
   if (m_result != CURLE_OK) return FailWithTransferError(error);
@@ -226,7 +228,8 @@ std::optional<std::size_t> CurlResponse::Read(char* buffer, std::size_t size, Er
 
 class CurlSession final : public HttpSession {
  public:
-  CurlSession(HttpMediator const& mediator, HttpOptions const& options) : m_mediator(mediator), m_options(options) {}
+  CurlSession(HttpMediator const& mediator, HttpOptions const& options)
+      : m_mediator(mediator), m_options(options) {}
   std::unique_ptr<HttpResponse> OpenUrl(std::wstring const& url, Error* error) override {
     auto response = std::make_unique<CurlResponse>(m_mediator, m_options);
     if (!response->Open(ToUtf8(url), error)) return nullptr;

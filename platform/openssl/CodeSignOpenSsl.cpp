@@ -1,12 +1,12 @@
 // Appended CMS signatures: signing for the release tool, verification for the self-update.
-#include <cstdint>
-#include <memory>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <cstdint>
+#include <memory>
 
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
@@ -22,10 +22,18 @@ struct Deleter {
 template <typename T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
-void FreeBio(BIO* bio) { BIO_free(bio); }
-void FreeCertStack(STACK_OF(X509) * certs) { sk_X509_pop_free(certs, X509_free); }
-void FreeCrlStack(STACK_OF(X509_CRL) * crls) { sk_X509_CRL_pop_free(crls, X509_CRL_free); }
-void FreeInfoStack(STACK_OF(X509_INFO) * infos) { sk_X509_INFO_pop_free(infos, X509_INFO_free); }
+void FreeBio(BIO* bio) {
+  BIO_free(bio);
+}
+void FreeCertStack(STACK_OF(X509) * certs) {
+  sk_X509_pop_free(certs, X509_free);
+}
+void FreeCrlStack(STACK_OF(X509_CRL) * crls) {
+  sk_X509_CRL_pop_free(crls, X509_CRL_free);
+}
+void FreeInfoStack(STACK_OF(X509_INFO) * infos) {
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
+}
 
 using BioPtr = Owned<BIO, FreeBio>;
 using CertPtr = Owned<X509, X509_free>;
@@ -56,7 +64,8 @@ BioPtr MemoryBio(std::string_view bytes) {
 
 std::uint64_t ReadLittleEndian64(std::string_view bytes) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+  for (int i = 7; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
   return value;
 }
 
@@ -134,7 +143,8 @@ std::optional<SignatureLayout> FindSignatureLayout(std::string_view file, Error*
   return SignatureLayout{static_cast<std::size_t>(room - length), static_cast<std::size_t>(length)};
 }
 
-bool SignFile(std::wstring const& input, std::wstring const& output, SigningMaterial const& material, Error* error) {
+bool SignFile(std::wstring const& input, std::wstring const& output, SigningMaterial const& material,
+              Error* error) {
   auto const file = ReadFileBytes(input, error);
   auto const certificatePem = ReadPemFile(material.certificate, error);
   auto const keyPem = ReadPemFile(material.privateKey, error);
@@ -187,7 +197,8 @@ std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::st
   if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
 
   auto data = MemoryBio(content);
-  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
+  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
+      1)
     return FailSsl(error, "the signature does not match the file"), std::nullopt;
   STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
   int const count = signers ? sk_X509_num(signers) : 0;
@@ -195,12 +206,14 @@ std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::st
   sk_X509_free(signers);
   if (!signer) return Fail(error, 0, "the signature must have exactly one signer"), std::nullopt;
   if (!VerifySignerChain(cms.get(), signer, extraRootsPem, error)) return std::nullopt;
-  if (!AllowsCodeSigning(signer)) return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
+  if (!AllowsCodeSigning(signer))
+    return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
 
   int const size = i2d_X509(signer, nullptr);
   std::string signerDer(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   auto* out = reinterpret_cast<unsigned char*>(signerDer.data());
-  if (size <= 0 || i2d_X509(signer, &out) != size) return FailSsl(error, "cannot read the signer"), std::nullopt;
+  if (size <= 0 || i2d_X509(signer, &out) != size)
+    return FailSsl(error, "cannot read the signer"), std::nullopt;
   return signerDer;
 }
 

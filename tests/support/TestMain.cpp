@@ -1,5 +1,6 @@
 // Every test binary runs in a private home: HOME and the XDG folders point into a fresh temporary
-// folder, the debug channel is on and no branding file is chosen.
+// folder, the debug channel is on, no branding file is chosen, and there is no display (programs the
+// tests start never open windows on a developer's desktop).
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   }
   ::setenv("DIDUDA_VX_DEBUG", "1", 1);
   ::unsetenv("DIDUDA_VX_BRANDING");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
   int const result = RUN_ALL_TESTS();
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);

@@ -175,6 +175,15 @@ class Handler(BaseHTTPRequestHandler):
         self.send_text(200, "ok\n")
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that stops reading (a download cut short on purpose) is no error of the platform.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description="The demo game platform on loopback.")
     parser.add_argument("--host", default="127.0.0.1")
@@ -189,8 +198,7 @@ def main():
         module.add_arguments(parser)
     args = parser.parse_args()
 
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
-    server.daemon_threads = True
+    server = Server((args.host, args.port), Handler)
     port = server.server_address[1]
     server.platform = Platform(args, port)
     for name, module in modules.items():

@@ -7,6 +7,7 @@ Download: GET /download/<file name> sends the offered file with its Content-Leng
 Settings, changed through /control/update?key=value (all back to these by /control/reset):
     newest          the newest version (default: --newest-version)
     answer          a fixed answer of the version service instead of "0" or the address
+    answer_repeat   the fixed answer this many times over (for answers of megabytes)
     version_status  status of the version service (default 200)
     offer           which file the download sends: good, unsigned, other, expired, revoked, notexe
                     (files of the --offers folder), tampered (good with one byte changed at
@@ -57,7 +58,7 @@ class UpdateSide:
 
     def control(self, changes):
         for key in changes:
-            if key not in {"newest", "answer", "version_status", "offer", "status", "length", "stall_after",
+            if key not in {"newest", "answer", "answer_repeat", "version_status", "offer", "status", "length", "stall_after",
                            "slow_ms", "tamper_at"}:
                 raise ValueError(f"unknown setting {key}")
         with self.lock:
@@ -82,6 +83,8 @@ class UpdateSide:
         if answer is None:
             asked = request.query.get("v", [""])[-1]
             answer = "0" if asked == self.setting("newest") else self.download_url()
+        else:
+            answer *= int(self.setting("answer_repeat", 1))
         body = answer.encode("utf-8")
         request.send_response(status)
         request.send_header("Content-Type", "text/plain")

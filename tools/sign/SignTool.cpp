@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
     if (auto const arguments = ParseArguments(argc, argv, {"--roots"})) result = Verify(*arguments);
   }
   if (result == 2)
-    std::fputs("usage: vx-sign sign --cert PEM --key PEM [--chain PEM] [--crls PEM] IN [OUT]\n"
-               "       vx-sign verify [--roots PEM] FILE\n",
-               stderr);
+    std::fputs(
+        "usage: vx-sign sign --cert PEM --key PEM [--chain PEM] [--crls PEM] IN [OUT]\n"
+        "       vx-sign verify [--roots PEM] FILE\n",
+        stderr);
   return result;
 }

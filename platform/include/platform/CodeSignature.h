@@ -34,8 +34,8 @@ struct SigningMaterial {
 
 // Writes `output` as `input`'s content followed by a signature and the trailer. A signature that
 // `input` already carries is replaced, not signed over.
-[[nodiscard]] bool SignFile(std::wstring const& input, std::wstring const& output, SigningMaterial const& material,
-                            Error* error = nullptr);
+[[nodiscard]] bool SignFile(std::wstring const& input, std::wstring const& output,
+                            SigningMaterial const& material, Error* error = nullptr);
 
 // Checks the signature of a signed file: it must cover the bytes before it unchanged, its signer's chain
 // must reach a trusted root (OpenSSL's default paths, which honour SSL_CERT_FILE and SSL_CERT_DIR, plus

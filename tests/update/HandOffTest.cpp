@@ -1,0 +1,93 @@
+// The hand-off and replace mode through real processes: a signed program that checks for an update, the
+// downloaded program in replace mode, and the replaced program started as a launcher.
+#include <cstdlib>
+
+#include "TempFolder.h"
+#include "UpdateFixture.h"
+#include "config/BrandStrings.h"
+#include "config/DataFolder.h"
+#include "platform/KnownFolders.h"
+#include "update/FileUtils.h"
+
+namespace updatetest {
+namespace {
+
+using Lines = std::vector<std::wstring>;
+using testsupport::ReadBytes;
+
+std::wstring Md5(std::filesystem::path const& path) {
+  std::wstring text;
+  EXPECT_TRUE(update::GetFileMd5(path.wstring(), text));
+  return text;
+}
+
+class HandOff : public UpdateService {
+ protected:
+  testsupport::ChildResult Run(std::string const& program, std::string const& commandLine) {
+    return testsupport::RunChild(program, commandLine);  // with the test's environment, branding included
+  }
+  std::filesystem::path Installed() const {
+    return std::filesystem::path(platform::GetAppDataFolder()) / "kelvogo/dorn/vx_update_driver";
+  }
+};
+
+TEST_F(HandOff, ASignedUpdateReplacesTheInstalledProgramAndStartsIt) {
+  std::filesystem::path const good = std::filesystem::path(VX_DEMO_OFFERS) / "good";
+  std::wstring const url = Wide(Demo().baseUrl()) + L"/download/diduda-vx-" + Wide(VX_NEXT_VERSION_TEXT);
+  std::wstring const request = config::LoadBrandString(config::IDS_VERSION_URL) + L"/" +
+                               config::LoadBrandString(config::IDS_VERSION_QUERY) + Wide(VX_VERSION_TEXT);
+  auto const size = std::to_wstring(std::filesystem::file_size(good));
+  auto const result = Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{request, L"Http QueryInfoStatusCode:200", L"Server response check version msg:" + url,
+             L"ExcuUpdate,URL=" + url, L"Http QueryInfoStatusCode:200", L"Content length:" + size,
+             L"Finish download,file size=" + size, L"Finish download,file md5=" + Md5(good),
+             L"Finish download,current file md5=" + Md5(good),
+             L"Update success.Current Version:" + Wide(VX_NEXT_VERSION_TEXT), L"====================="}));
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(good));
+  EXPECT_EQ(std::filesystem::status(Installed()).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+  // The replaced program started as a launcher.
+  EXPECT_NE(result.output.find("no display to show the launcher on"), std::string::npos) << result.output;
+}
+
+TEST_F(HandOff, ASignedFileThatIsNoProgramLeavesTheLauncherRunning) {
+  Demo().Control("update", {{"offer", "notexe"}});
+  auto const result = Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER);
+  EXPECT_EQ(result.exitCode, 3) << result.output;
+  Lines const lines = LogMessages();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with(L"Finish download,file md5=")) << lines.back();
+  EXPECT_FALSE(std::filesystem::exists(Installed()));
+}
+
+TEST_F(HandOff, ReplaceModeCopiesItselfOverTheTarget) {
+  std::filesystem::path const folder = std::filesystem::path(std::getenv("HOME")) / "Folder With Spaces";
+  std::filesystem::create_directories(folder);
+  testsupport::WriteBytes(folder / "diduda-vx", "the old program");
+  auto const result = Run(VX_PROGRAM, "-d " + (folder / "diduda-vx").string());
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadBytes(folder / "diduda-vx"), ReadBytes(VX_PROGRAM));
+  EXPECT_EQ(LogMessages(),
+            (Lines{L"Finish download,current file md5=" + Md5(VX_PROGRAM),
+                   L"Update success.Current Version:" + Wide(VX_VERSION_TEXT), L"====================="}));
+  EXPECT_NE(result.output.find("no display to show the launcher on"), std::string::npos) << result.output;
+}
+
+TEST_F(HandOff, ReplaceModeIntoAMissingFolderGoesOnAsLauncher) {
+  std::filesystem::path const target = std::filesystem::path(std::getenv("HOME")) / "missing/diduda-vx";
+  auto const result = Run(VX_PROGRAM, "-d " + target.string());
+  EXPECT_EQ(LogMessages(), (Lines{L"Update failure.Error Code:2", L"====================="}));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_NE(result.output.find("no display to show the launcher on"), std::string::npos) << result.output;
+  // Exactly "-d" replaces nothing.
+  std::filesystem::remove(std::filesystem::path(config::GetDataFolder()) / "res/update.log");
+  auto const bare = Run(VX_PROGRAM, "-d");
+  EXPECT_NE(bare.output.find("no display to show the launcher on"), std::string::npos) << bare.output;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config::GetDataFolder()) / "res/update.log"));
+}
+
+}  // namespace
+}  // namespace updatetest
