@@ -10,7 +10,8 @@ bool CreateShortcut(std::wstring const& target, std::wstring const& arguments, s
                     std::wstring const& fileName, bool withUninstallIcon) {
   platform::DesktopEntry entry;
   std::wstring_view const extension = kShortcutExtension;
-  entry.name = fileName.ends_with(extension) ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
+  entry.name =
+      fileName.ends_with(extension) ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
   entry.program = target;
   if (!arguments.empty()) entry.arguments.push_back(arguments);
   if (withUninstallIcon) entry.icon = platform::ParentPath(target) + L"/res/uninstall.ico";

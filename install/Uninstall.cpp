@@ -43,7 +43,9 @@ void RemoveEmptyMenuFolders() {
 
 }  // namespace
 
-void RunUninstallConfirm() { RunUninstallConfirmFor(platform::GetModuleFileName()); }
+void RunUninstallConfirm() {
+  RunUninstallConfirmFor(platform::GetModuleFileName());
+}
 
 void RunUninstallConfirmFor(std::wstring const& ownProgram) {
   std::wstring const text =

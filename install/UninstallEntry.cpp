@@ -29,6 +29,8 @@ void WriteUserUninstallEntry(std::wstring const& installedPath) {
 
 // Deleting needs the same rights as writing; without them the entry stays and the machine still lists
 // the program.
-void RemoveMachineUninstallEntry() { (void)platform::DeleteUninstallRecord(kUninstallKeyName); }
+void RemoveMachineUninstallEntry() {
+  (void)platform::DeleteUninstallRecord(kUninstallKeyName);
+}
 
 }  // namespace install

@@ -13,6 +13,8 @@ std::int32_t VersionNumber(std::wstring const& versionText) {
   return platform::LeadingDecimal(digits);
 }
 
-std::int32_t FileVersionNumber(std::wstring const& path) { return VersionNumber(update::GetFileVersionText(path)); }
+std::int32_t FileVersionNumber(std::wstring const& path) {
+  return VersionNumber(update::GetFileVersionText(path));
+}
 
 }  // namespace install

@@ -1,5 +1,5 @@
-#include <cerrno>
 #include <gio/gio.h>
+#include <cerrno>
 
 #include "platform/Text.h"
 #include "platform/Trash.h"

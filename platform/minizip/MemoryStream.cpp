@@ -6,7 +6,9 @@
 namespace platform {
 namespace {
 
-MemoryStream& StreamOf(voidpf opaque) { return *static_cast<MemoryStream*>(opaque); }
+MemoryStream& StreamOf(voidpf opaque) {
+  return *static_cast<MemoryStream*>(opaque);
+}
 
 voidpf ZCALLBACK Open(voidpf opaque, void const*, int mode) {
   if (mode & ZLIB_FILEFUNC_MODE_WRITE) return nullptr;
@@ -23,26 +25,41 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
   return count;
 }
 
-uLong ZCALLBACK Write(voidpf, voidpf, void const*, uLong) { return 0; }
+uLong ZCALLBACK Write(voidpf, voidpf, void const*, uLong) {
+  return 0;
+}
 
-ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) { return StreamOf(stream).position; }
+ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
+  return StreamOf(stream).position;
+}
 
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   MemoryStream& s = StreamOf(stream);
   ZPOS64_T base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s.position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s.bytes.size(); break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = s.position;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = s.bytes.size();
+      break;
+    default:
+      return -1;
   }
   if (offset > s.bytes.size() || base > s.bytes.size() - offset) return -1;
   s.position = base + offset;
   return 0;
 }
 
-int ZCALLBACK Close(voidpf, voidpf) { return 0; }
-int ZCALLBACK TestError(voidpf, voidpf) { return 0; }
+int ZCALLBACK Close(voidpf, voidpf) {
+  return 0;
+}
+int ZCALLBACK TestError(voidpf, voidpf) {
+  return 0;
+}
 
 }  // namespace
 

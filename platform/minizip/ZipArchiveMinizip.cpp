@@ -1,9 +1,9 @@
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
+#include <cerrno>
+#include <ctime>
 #include <vector>
 
 #include "MemoryStream.h"
@@ -101,8 +101,8 @@ class ZipArchiveMinizip final : public ZipArchive {
     if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     std::string name(info.size_filename, '\0');
     Member member;
-    if (unzGetCurrentFileInfo64(m_zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                                0) != UNZ_OK ||
+    if (unzGetCurrentFileInfo64(m_zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK ||
         unzGetFilePos64(m_zip, &member.position) != UNZ_OK)
       return false;
     member.name = FromUtf8(name.substr(0, name.find('\0')));

@@ -27,11 +27,20 @@ std::string EscapeValue(std::wstring const& value) {
   std::wstring out;
   for (wchar_t c : value) {
     switch (c) {
-      case L'\\': out += L"\\\\"; break;
-      case L'\n': out += L"\\n"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'\r': out += L"\\r"; break;
-      default: out += c;
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      case L'\r':
+        out += L"\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return ToUtf8(out);

@@ -1,9 +1,9 @@
 #include "platform/UninstallList.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/Files.h"
 #include "platform/Ini.h"
@@ -33,7 +33,9 @@ std::wstring GetUninstallListFolder() {
   return value && value[0] == '/' ? FromUtf8(value) : kDefaultFolder;
 }
 
-std::wstring GetUninstallRecordPath(std::wstring const& key) { return GetUninstallListFolder() + L"/" + key + L".ini"; }
+std::wstring GetUninstallRecordPath(std::wstring const& key) {
+  return GetUninstallListFolder() + L"/" + key + L".ini";
+}
 
 bool OpenUninstallListForWriting(Error* error) {
   std::wstring const folder = GetUninstallListFolder();
@@ -54,7 +56,8 @@ std::optional<RecordDisposition> CreateUninstallRecord(std::wstring const& key, 
   return Fail(error, "cannot create " + path), std::nullopt;
 }
 
-bool SetUninstallValue(std::wstring const& key, std::wstring const& name, std::wstring const& value, Error* error) {
+bool SetUninstallValue(std::wstring const& key, std::wstring const& name, std::wstring const& value,
+                       Error* error) {
   if (!IsValidKey(key)) return Fail(error, EINVAL, "not a key name: " + ToUtf8(key));
   std::wstring const path = GetUninstallRecordPath(key);
   return WritePrivateProfileString(key, name, value, path) || Fail(error, "cannot write " + ToUtf8(path));

@@ -1,5 +1,5 @@
 // Every test binary runs in a private home: HOME and the XDG folders point into a fresh temporary
-// folder, the debug channel is on and no branding file is chosen.
+// folder, so does the machine-wide uninstall list, the debug channel is on and no branding file is chosen.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path);
     ::setenv(variable, path.c_str(), 1);
   }
+  ::setenv("DIDUDA_VX_UNINSTALL_DIR", (home + "/machine/uninstall").c_str(), 1);
   ::setenv("DIDUDA_VX_DEBUG", "1", 1);
   ::unsetenv("DIDUDA_VX_BRANDING");
   int const result = RUN_ALL_TESTS();

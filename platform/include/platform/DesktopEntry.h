@@ -23,6 +23,7 @@ std::string ExecValue(std::wstring const& program, std::vector<std::wstring> con
 std::string DesktopEntryText(DesktopEntry const& entry);
 // Writes the file whole (replacing an existing one) and makes it executable: desktops run launchers on the
 // desktop only from executable files.
-[[nodiscard]] bool WriteDesktopEntry(std::wstring const& path, DesktopEntry const& entry, Error* error = nullptr);
+[[nodiscard]] bool WriteDesktopEntry(std::wstring const& path, DesktopEntry const& entry,
+                                     Error* error = nullptr);
 
 }  // namespace platform

@@ -21,8 +21,8 @@ std::wstring GetUninstallRecordPath(std::wstring const& key);
 enum class RecordDisposition { kCreatedNew, kOpenedExisting };
 // Creates the key's record, or finds the one that exists; nullopt when neither works.
 std::optional<RecordDisposition> CreateUninstallRecord(std::wstring const& key, Error* error = nullptr);
-[[nodiscard]] bool SetUninstallValue(std::wstring const& key, std::wstring const& name, std::wstring const& value,
-                                     Error* error = nullptr);
+[[nodiscard]] bool SetUninstallValue(std::wstring const& key, std::wstring const& name,
+                                     std::wstring const& value, Error* error = nullptr);
 [[nodiscard]] bool DeleteUninstallRecord(std::wstring const& key, Error* error = nullptr);
 
 }  // namespace platform
