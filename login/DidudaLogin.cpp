@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/BrandStrings.h"
+#include "install/FirstStart.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "ui/CustomMessageBox.h"
@@ -36,11 +37,6 @@ CDidudaLogin::CDidudaLogin() : CDialog(IDD) {
 
 CDidudaLogin::~CDidudaLogin() = default;
 
-std::function<void()>& CDidudaLogin::FirstStartRoutine() {
-  static std::function<void()> routine;
-  return routine;
-}
-
 bool CDidudaLogin::OnInitDialog() {
   SetWindowText(config::LoadBrandString(config::IDS_APP_TITLE));
   m_pSplash = ui::LoadPngImage(319);
@@ -56,7 +52,7 @@ bool CDidudaLogin::OnInitDialog() {
   m_pPopup = std::make_unique<CLoginPopupDlg>(this);
   if (!m_pPopup->Create(CLoginPopupDlg::IDD, this)) m_pPopup.reset();
   PositionPopup();
-  if (FirstStartRoutine()) FirstStartRoutine()();
+  install::EnsureInstalled();
   return true;
 }
 

@@ -2,7 +2,6 @@
 // The login window: the splash picture with per-pixel transparency, dragged by any visible pixel,
 // carrying the login popup at (353, 194). It runs the first-start routine and ends, modally, when the
 // player has picked a server; quitting asks first.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,8 +22,6 @@ class CDidudaLogin : public platform::CDialog {
   void PositionPopup();
   // Asks "是否退出…？"; ends the process with 0 when the player confirms.
   static void ConfirmQuitLogin();
-  // What runs at the end of the window's initialisation (the first-start routine).
-  static std::function<void()>& FirstStartRoutine();
 
   CLoginPopupDlg* Popup() const { return m_pPopup.get(); }
 

@@ -1,6 +1,6 @@
 // Every test binary runs in a private home: HOME and the XDG folders point into a fresh temporary
-// folder, the debug channel is on, no branding file is chosen, and there is no display (programs the
-// tests start never open windows on a developer's desktop).
+// folder, so does the machine-wide uninstall list, the debug channel is on, no branding file is chosen,
+// and there is no display (programs the tests start never open windows on a developer's desktop).
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path);
     ::setenv(variable, path.c_str(), 1);
   }
+  ::setenv("DIDUDA_VX_UNINSTALL_DIR", (home + "/machine/uninstall").c_str(), 1);
   ::setenv("DIDUDA_VX_DEBUG", "1", 1);
   ::unsetenv("DIDUDA_VX_BRANDING");
   ::unsetenv("DISPLAY");

@@ -1,0 +1,81 @@
+#include "install/FirstStart.h"
+
+#include <string>
+
+#include "config/BrandStrings.h"
+#include "config/Settings.h"
+#include "install/DefaultData.h"
+#include "install/Footprint.h"
+#include "install/Shortcut.h"
+#include "install/UninstallEntry.h"
+#include "install/VersionNumber.h"
+#include "platform/Files.h"
+#include "platform/KnownFolders.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+
+namespace install {
+namespace {
+
+void CreateFolderIfMissing(std::wstring const& folder) {
+  if (!platform::PathFileExists(folder)) (void)platform::CreateDirectory(folder);
+}
+
+// The per-user base folders may still be missing on a fresh account; they are made with their parents.
+void CreateFolderWithParents(std::wstring const& folder) {
+  if (folder.empty() || platform::PathFileExists(folder)) return;
+  CreateFolderWithParents(platform::ParentPath(folder));
+  (void)platform::CreateDirectory(folder);
+}
+
+// Application data + "/" + string 124 + "/" + string 117, without a final "/".
+std::wstring CreateDataFolder() {
+  std::wstring const appData = platform::GetAppDataFolder();
+  CreateFolderWithParents(appData);
+  std::wstring folder = appData + L"/" + config::LoadBrandString(config::IDS_DATA_FOLDER);
+  CreateFolderIfMissing(folder);
+  folder += L"/" + config::LoadBrandString(config::IDS_GAME_CODE);
+  CreateFolderIfMissing(folder);
+  return folder;
+}
+
+// The desktop entry is written only when missing, so one the player changed stays as it is. A desktop
+// folder that does not exist is not made: the session then has no desktop to show it on.
+void WriteDesktopShortcut(std::wstring const& installed) {
+  std::wstring const desktop = platform::GetDesktopFolder();
+  if (!platform::PathFileExists(desktop + L"/" + DesktopShortcutName()))
+    (void)CreateShortcut(installed, L"1", desktop, DesktopShortcutName(), false);
+}
+
+void WriteMenuShortcuts(std::wstring const& installed) {
+  std::wstring const programs = platform::GetProgramsFolder();
+  CreateFolderWithParents(programs);
+  CreateFolderIfMissing(MakerMenuFolder(programs));
+  std::wstring const folder = ProductMenuFolder(programs);
+  CreateFolderIfMissing(folder);
+  (void)CreateShortcut(installed, L"1", folder, LauncherShortcutName(), false);
+  (void)CreateShortcut(installed, L"-u", folder, UninstallShortcutName(), true);
+}
+
+}  // namespace
+
+void EnsureInstalled() {
+  std::wstring const running = platform::GetModuleFileName();
+  std::wstring const dataFolder = CreateDataFolder();
+  ExtractDefaultData(dataFolder);
+  std::wstring const installed = dataFolder + L"/" + platform::FileNamePart(running);
+  WriteDesktopShortcut(installed);
+  WriteMenuShortcuts(installed);
+  std::int32_t const installedVersion = FileVersionNumber(installed);
+  std::int32_t const runningVersion = FileVersionNumber(running);
+  WriteMachineUninstallEntry(installed);
+  WriteUserUninstallEntry(installed);
+  // The installed copy is as new as this one or newer; so it is whenever the player starts that copy.
+  if (installedVersion != 0 && installedVersion >= runningVersion) return;
+  // The new file is renamed into place, so a running installed copy does not stop the copy.
+  (void)platform::CopyFile(running, installed, false);
+  if (platform::LeadingDecimal(config::ReadSetting(L"Start", L"firststart", L"0")) != 0)
+    config::WriteSetting(L"Start", L"firststart", L"0");
+}
+
+}  // namespace install

@@ -1,0 +1,13 @@
+#pragma once
+// Writes the launcher entries of the desktop and the menu.
+#include <string>
+
+namespace install {
+
+// Writes folder + "/" + fileName: a desktop entry named after the file (without ".desktop") that runs
+// `target` with `arguments` as its one argument (none when empty). withUninstallIcon: the icon is
+// res/uninstall.ico in the target's folder; otherwise the desktop shows its default. True when saved.
+bool CreateShortcut(std::wstring const& target, std::wstring const& arguments, std::wstring const& folder,
+                    std::wstring const& fileName, bool withUninstallIcon);
+
+}  // namespace install
