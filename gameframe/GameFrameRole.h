@@ -1,11 +1,11 @@
 #pragma once
-// The game-frame process: renders the game page in a frame placed inside the main window.
+// The game-frame process's role.
 #include <cstdint>
 #include <string>
 
 namespace gameframe {
 
-// Creates and shows the frame for the main window `frameWnd`; true when a frame window exists, so that
+// Creates and shows the frame in the main window `frameWnd`; true when a frame window exists, so that
 // the process runs its message loop until the frame closes.
 bool StartGameFrame(std::int32_t frameWnd, std::wstring const& gameUrl);
 

@@ -35,6 +35,13 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
   return true;
 }
 
+bool CDialog::CreateEmbeddedDialog(UINT templateId, HWND socket) {
+  m_nTemplateId = templateId;
+  if (!CreateEmbedded(socket)) return false;
+  OnInitDialog();
+  return true;
+}
+
 void CDialog::EndDialog(int result) {
   m_nModalResult = result;
   if (m_bInModal)

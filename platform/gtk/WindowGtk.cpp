@@ -11,7 +11,11 @@
 #include "Keys.h"
 #include "UiThread.h"
 #include "../x11/HotkeyX11.h"
+#include "../x11/MessagesX11.h"
+#include <gtk/gtkx.h>
+#include <X11/Xatom.h>
 #include "WindowInternals.h"
+#include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -173,6 +177,7 @@ class WindowImpl {
     CWnd* window = self->m_owner;
     LPARAM const client = MakePointParam(int(event->x), int(event->y));
     if (event->button != 1) return FALSE;
+    self->m_pressTime = event->time;
     LRESULT const hit = window->SendMessage(WM_NCHITTEST, 0, MakePointParam(int(event->x_root), int(event->y_root)));
     if (event->type == GDK_BUTTON_PRESS) {
       if (hit == HTCAPTION) {
@@ -283,13 +288,17 @@ class WindowImpl {
 
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, WindowImpl* self) {
     self->m_iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    self->m_zoomed = event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
     return FALSE;
   }
 
   // A top-level window's handle is its X window; a child control draws inside it and gets a handle of
   // the layer's own.
   static void OnRealize(GtkWidget*, WindowImpl* self) {
-    if (self->m_topLevel) self->m_hwnd = gdk_x11_window_get_xid(self->GdkWin());
+    if (self->m_topLevel) {
+      self->m_hwnd = gdk_x11_window_get_xid(self->GdkWin());
+      x11::MarkWindowOwner(self->m_hwnd);
+    }
     self->ApplyCursor();
   }
 
@@ -309,6 +318,9 @@ class WindowImpl {
   guint m_hoverSource = 0;
   bool m_pointerInside = false;
   bool m_iconic = false;
+  bool m_zoomed = false;
+  // The last press of the left button, for moving the window as if by its caption.
+  guint32 m_pressTime = GDK_CURRENT_TIME;
   CursorKind m_cursor = CursorKind::Arrow;
 };
 
@@ -362,6 +374,40 @@ bool CWnd::CreateChild(CWnd* parent, UINT id, Rect rect) {
   m_impl->m_hwnd = gtk::NewInnerWindowHandle();
   gtk_fixed_put(GTK_FIXED(parent->m_impl->m_fixed), widget, rect.left, rect.top);
   gtk_widget_show(widget);
+  WindowImpl::Registry()[m_impl->m_serial] = this;
+  return true;
+}
+
+bool CWnd::CreateEmbedSocket(CWnd* parent, UINT id, Rect rect) {
+  if (!parent || !Alive(parent->m_impl) || !parent->m_impl->m_fixed || Alive(m_impl)) return false;
+  m_impl = std::make_unique<WindowImpl>(this, false);
+  m_pParent = parent;
+  m_nID = id;
+  GtkWidget* socket = gtk_socket_new();
+  m_impl->m_widget = socket;
+  m_impl->m_rect = rect;
+  gtk_widget_set_size_request(socket, std::max(1, rect.Width()), std::max(1, rect.Height()));
+  m_impl->Connect("destroy", G_CALLBACK(WindowImpl::OnDestroy));
+  gtk_fixed_put(GTK_FIXED(parent->m_impl->m_fixed), socket, rect.left, rect.top);
+  gtk_widget_show(socket);
+  gtk_widget_realize(socket);
+  m_impl->m_hwnd = gtk_socket_get_id(GTK_SOCKET(socket));
+  x11::MarkWindowOwner(m_impl->m_hwnd);
+  WindowImpl::Registry()[m_impl->m_serial] = this;
+  return true;
+}
+
+bool CWnd::CreateEmbedded(HWND socket) {
+  if (!InitWindowing() || Alive(m_impl)) return false;
+  m_impl = std::make_unique<WindowImpl>(this, true);
+  GtkWidget* plug = gtk_plug_new(Window(socket));
+  m_impl->m_widget = plug;
+  gtk_widget_set_app_paintable(plug, TRUE);
+  m_impl->m_fixed = gtk::NewClientFixed();
+  gtk_container_add(GTK_CONTAINER(plug), m_impl->m_fixed);
+  gtk_widget_show(m_impl->m_fixed);
+  m_impl->ConnectTopLevel();
+  gtk_widget_realize(plug);
   WindowImpl::Registry()[m_impl->m_serial] = this;
   return true;
 }
@@ -447,6 +493,11 @@ bool CWnd::ShowWindow(int command) {
     command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
     return wasVisible;
   }
+  // An embedded window is shown and hidden; its place is its socket's.
+  if (GTK_IS_PLUG(widget)) {
+    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
+    return wasVisible;
+  }
   GtkWindow* window = GTK_WINDOW(widget);
   switch (command) {
     case SW_HIDE: gtk_widget_hide(widget); break;
@@ -477,6 +528,77 @@ bool CWnd::ShowWindow(int command) {
 
 bool CWnd::IsWindowVisible() const { return Alive(m_impl) && gtk_widget_get_visible(m_impl->m_widget); }
 bool CWnd::IsIconic() const { return Alive(m_impl) && m_impl->m_iconic; }
+bool CWnd::IsZoomed() const { return Alive(m_impl) && m_impl->m_zoomed; }
+
+void CWnd::SetIcon(int iconId) {
+  if (!Alive(m_impl) || !m_impl->m_topLevel) return;
+  GList* icons = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    auto const bytes = FindResource("ICON", std::to_string(iconId) + "-" + std::to_string(size));
+    if (!bytes) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(bytes->data()), bytes->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr))
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  if (icons) gtk_window_set_icon_list(GTK_WINDOW(m_impl->m_widget), icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+void CWnd::SetMinTrackSize(int width, int height) {
+  if (!Alive(m_impl) || !m_impl->m_topLevel) return;
+  GdkGeometry hints{};
+  hints.min_width = width;
+  hints.min_height = height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(m_impl->m_widget), nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
+Rect GetWorkArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+Rect GetScreenRect() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+// The window manager names the active window on the root window (_NET_ACTIVE_WINDOW).
+HWND GetForegroundWindow() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return 0;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(display);
+  int const status = XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay),
+                                        gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1,
+                                        False, XA_WINDOW, &type, &format, &count, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  HWND handle = 0;
+  if (status == Success && data && count == 1 && format == 32) handle = HWND(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return handle;
+}
+
+Point GetCursorPos() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {};
+  int x = 0, y = 0;
+  gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), nullptr, &x, &y);
+  return {x, y};
+}
 
 void CWnd::SetWindowText(std::wstring const& text) {
   if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_title(GTK_WINDOW(m_impl->m_widget), ToUtf8(text).c_str());
@@ -700,6 +822,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: return 1;  // not handled: the key goes on to the focused control
     case WM_CLOSE: DestroyWindow(); return 0;
+    case WM_NCLBUTTONDOWN:
+      // Moves the window with the mouse, as a press on a caption would.
+      if (LRESULT(wParam) == HTCAPTION && Alive(m_impl) && m_impl->m_topLevel) {
+        Point const at = GetCursorPos();
+        gtk_window_begin_move_drag(GTK_WINDOW(m_impl->m_widget), 1, at.x, at.y, m_impl->m_pressTime);
+      }
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(WM_CLOSE); break;

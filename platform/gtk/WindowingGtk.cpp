@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "../x11/MessagesX11.h"
 #include "UiThread.h"
 #include "platform/Window.h"
 
@@ -16,7 +17,10 @@ bool InitWindowing() {
   // program runs through XWayland.
   gdk_set_allowed_backends("x11");
   g_ready = gtk_init_check(nullptr, nullptr);
-  if (g_ready) gtk::RememberUiThread();
+  if (g_ready) {
+    gtk::RememberUiThread();
+    x11::InstallMessageFilter();
+  }
   return g_ready;
 }
 

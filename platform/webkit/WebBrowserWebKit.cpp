@@ -8,6 +8,9 @@
 #include "../gtk/KeyState.h"
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
+#include "HtmlEvents.h"
+#include <map>
+#include <vector>
 #include "platform/Text.h"
 #include "platform/WebBrowser.h"
 
@@ -22,6 +25,14 @@ constexpr char kDocumentCompleteScript[] = R"JS((function () {
   }
   if (document.readyState === 'complete') report(); else window.addEventListener('load', report, {once: true});
 })();)JS";
+
+constexpr char kClickHandler[] = "vxClick";
+constexpr char kClickScript[] = R"JS(document.addEventListener('click', function (event) {
+  var chain = [];
+  for (var node = event.target; node && node.nodeType === 1; node = node.parentElement)
+    chain.push({tag: String(node.tagName), href: node.getAttribute('href')});
+  window.webkit.messageHandlers.vxClick.postMessage(chain);
+}, true);)JS";
 
 struct WebData {
   std::string data;
@@ -52,10 +63,11 @@ WebKitWebContext* SharedContext() {
 
 class WebBrowserControl;
 
-// The top-level document: answers the control's in-place active object for key handling.
-class WebDocument final : public IDispatch {
+// A top-level document: answers the control's in-place active object for key handling and offers the
+// document's click events. A sink connected to a document that has since been replaced hears nothing.
+class WebDocument final : public IDispatch, public IConnectionPointContainer, public IConnectionPoint {
  public:
-  explicit WebDocument(WebBrowserControl* control);
+  WebDocument(WebBrowserControl* control, std::uint32_t generation);
   ~WebDocument();
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return ++m_cRef; }
@@ -68,10 +80,14 @@ class WebDocument final : public IDispatch {
   HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, wchar_t const**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override { return E_NOTIMPL; }
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+  HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) override;
+  HRESULT Unadvise(std::uint32_t cookie) override;
 
  private:
   std::atomic<ULONG> m_cRef{1};
   WebBrowserControl* m_control;
+  std::uint32_t m_generation;
 };
 
 class WebBrowserControl final : public IOleObject,
@@ -145,6 +161,8 @@ class WebBrowserControl final : public IOleObject,
   HRESULT Close(std::uint32_t) override {
     if (m_sink) m_sink->Release();
     m_sink = nullptr;
+    for (auto const& [cookie, entry] : m_documentSinks) entry.sink->Release();
+    m_documentSinks.clear();
     if (m_outer) {
       gtk::ForgetWindowClass(m_outerHandle);
       gtk::ForgetWindowClass(m_viewHandle);
@@ -206,7 +224,7 @@ class WebBrowserControl final : public IOleObject,
   }
   HRESULT get_Document(IDispatch** document) override {
     if (!document) return E_POINTER;
-    *document = m_view && webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view)) ? new WebDocument(this) : nullptr;
+    *document = m_view && webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view)) ? new WebDocument(this, m_generation) : nullptr;
     return *document ? S_OK : S_FALSE;
   }
 
@@ -231,6 +249,20 @@ class WebBrowserControl final : public IOleObject,
     if (m_sink) m_sink->Release();
     m_sink = nullptr;
     return S_OK;
+  }
+
+  // The current document's click sinks.
+  std::uint32_t AddDocumentSink(IDispatch* sink, std::uint32_t generation) {
+    sink->AddRef();
+    m_documentSinks[++m_nextCookie] = {sink, generation};
+    return m_nextCookie;
+  }
+  bool RemoveDocumentSink(std::uint32_t cookie) {
+    auto const found = m_documentSinks.find(cookie);
+    if (found == m_documentSinks.end()) return false;
+    found->second.sink->Release();
+    m_documentSinks.erase(found);
+    return true;
   }
 
   // IServiceProvider: the browser's outer window.
@@ -264,11 +296,19 @@ class WebBrowserControl final : public IOleObject,
                                                                 nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kClickHandler, kScriptWorld);
+    g_signal_connect(content, "script-message-received::vxClick", G_CALLBACK(OnClickScript), this);
+    WebKitUserScript* clicks = webkit_user_script_new_for_world(kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                kScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, clicks);
+    webkit_user_script_unref(clicks);
     m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
                                      content, nullptr));
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnPress), this);
     gtk_widget_set_can_focus(m_view, TRUE);
     m_outer = GTK_WIDGET(g_object_ref_sink(gtk_event_box_new()));
@@ -375,6 +415,60 @@ class WebBrowserControl final : public IOleObject,
     return FALSE;
   }
 
+  // A new top-level document: sinks of the old one hear no more of its clicks.
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebBrowserControl* self) {
+    if (event == WEBKIT_LOAD_COMMITTED) ++self->m_generation;
+  }
+
+  static std::wstring StringProperty(JSCValue* object, char const* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::wstring text;
+    if (jsc_value_is_string(value)) {
+      char* utf8 = jsc_value_to_string(value);
+      text = FromUtf8(utf8);
+      g_free(utf8);
+    }
+    g_object_unref(value);
+    return text;
+  }
+
+  static void OnClickScript(WebKitUserContentManager*, WebKitJavascriptResult* result, WebBrowserControl* self) {
+    JSCValue* chain = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_array(chain)) return;
+    std::vector<webkit::ElementRecord> records;
+    JSCValue* length = jsc_value_object_get_property(chain, "length");
+    auto const count = jsc_value_to_int32(length);
+    g_object_unref(length);
+    for (std::int32_t i = 0; i < count && i < 4096; ++i) {
+      JSCValue* element = jsc_value_object_get_property_at_index(chain, guint(i));
+      JSCValue* href = jsc_value_object_get_property(element, "href");
+      records.push_back({StringProperty(element, "tag"), StringProperty(element, "href"), jsc_value_is_string(href) != 0});
+      g_object_unref(href);
+      g_object_unref(element);
+    }
+    Hold const hold(self);
+    self->FireClick(std::move(records));
+  }
+
+  void FireClick(std::vector<webkit::ElementRecord> records) {
+    IHTMLEventObj* event = webkit::NewClickEvent(std::move(records));
+    std::vector<IDispatch*> sinks;
+    for (auto const& [cookie, entry] : m_documentSinks)
+      if (entry.generation == m_generation) {
+        entry.sink->AddRef();
+        sinks.push_back(entry.sink);
+      }
+    for (IDispatch* sink : sinks) {
+      VARIANT argument;
+      argument.vt = VT_DISPATCH;
+      argument.pdispVal = event;
+      DISPPARAMS params{&argument, 1};
+      sink->Invoke(DISPID_HTMLELEMENTEVENTS2_ONCLICK, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+      sink->Release();
+    }
+    event->Release();
+  }
+
   // Pop-ups and new windows are never opened.
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, WebBrowserControl*) { return nullptr; }
 
@@ -389,13 +483,21 @@ class WebBrowserControl final : public IOleObject,
   std::atomic<ULONG> m_cRef{1};
   IOleClientSite* m_site;
   IDispatch* m_sink = nullptr;
+  struct DocumentSink {
+    IDispatch* sink;
+    std::uint32_t generation;
+  };
+  std::map<std::uint32_t, DocumentSink> m_documentSinks;
+  std::uint32_t m_nextCookie = 0;
+  std::uint32_t m_generation = 0;
   GtkWidget* m_outer = nullptr;
   GtkWidget* m_view = nullptr;
   HWND m_outerHandle = 0;
   HWND m_viewHandle = 0;
 };
 
-WebDocument::WebDocument(WebBrowserControl* control) : m_control(control) {
+WebDocument::WebDocument(WebBrowserControl* control, std::uint32_t generation)
+    : m_control(control), m_generation(generation) {
   static_cast<IOleObject*>(m_control)->AddRef();
 }
 WebDocument::~WebDocument() { static_cast<IOleObject*>(m_control)->Release(); }
@@ -403,14 +505,37 @@ WebDocument::~WebDocument() { static_cast<IOleObject*>(m_control)->Release(); }
 HRESULT WebDocument::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IDispatch) {
+  if (riid == IID_IUnknown || riid == IID_IDispatch)
     *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (riid == IID_IOleInPlaceActiveObject) return static_cast<IOleObject*>(m_control)->QueryInterface(riid, object);
-  return E_NOINTERFACE;
+  else if (riid == IID_IConnectionPointContainer)
+    *object = static_cast<IConnectionPointContainer*>(this);
+  else if (riid == IID_IOleInPlaceActiveObject)
+    return static_cast<IOleObject*>(m_control)->QueryInterface(riid, object);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
 }
+
+HRESULT WebDocument::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (!(riid == DIID_HTMLDocumentEvents2)) return static_cast<HRESULT>(0x80040200u);
+  *point = static_cast<IConnectionPoint*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT WebDocument::Advise(IUnknown* sink, std::uint32_t* cookie) {
+  IDispatch* dispatch = nullptr;
+  if (!sink || !cookie || FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
+    return E_FAIL;
+  *cookie = m_control->AddDocumentSink(dispatch, m_generation);
+  dispatch->Release();
+  return S_OK;
+}
+
+HRESULT WebDocument::Unadvise(std::uint32_t cookie) { return m_control->RemoveDocumentSink(cookie) ? S_OK : E_FAIL; }
 
 }  // namespace
 

@@ -15,6 +15,8 @@ class CDialog : public CWnd {
   virtual int DoModal();
   // Creates the dialog modeless (hidden until shown), owned by `parent`.
   [[nodiscard]] bool Create(UINT templateId, CWnd* parent = nullptr);
+  // Creates the dialog modeless inside a socket of another process (see CWnd::CreateEmbedded).
+  [[nodiscard]] bool CreateEmbeddedDialog(UINT templateId, HWND socket);
   void EndDialog(int result);
   UINT GetTemplateId() const { return m_nTemplateId; }
 

@@ -16,10 +16,34 @@ inline constexpr IID DIID_DWebBrowserEvents2{0x34A715A0, 0x6587, 0x11D0, {0x92, 
 inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
+inline constexpr IID DIID_HTMLDocumentEvents2{0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+inline constexpr IID IID_IHTMLEventObj{0x3050F32D, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+inline constexpr IID IID_IHTMLElement{0x3050F1FF, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+inline constexpr DISPID DISPID_HTMLELEMENTEVENTS2_ONCLICK = -600;
+
+// An element of the page as the click events present it.
+struct IHTMLElement : IDispatch {
+  virtual HRESULT get_tagName(std::wstring* tag) = 0;
+  virtual HRESULT get_parentElement(IHTMLElement** parent) = 0;  // S_OK with null at the root
+  virtual HRESULT getAttribute(std::wstring const& name, std::int32_t flags, VARIANT* value) = 0;
+
+ protected:
+  ~IHTMLElement() = default;
+};
+
+struct IHTMLEventObj : IDispatch {
+  virtual HRESULT get_srcElement(IHTMLElement** element) = 0;
+
+ protected:
+  ~IHTMLEventObj() = default;
+};
+
 struct IWebBrowser2 : IDispatch {
   virtual HRESULT Navigate(std::wstring const& url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData,
                            VARIANT* headers) = 0;
-  // The current top-level document; it answers IOleInPlaceActiveObject.
+  // The current top-level document; it answers IOleInPlaceActiveObject, and IConnectionPointContainer
+  // with the connection point DIID_HTMLDocumentEvents2, whose sinks get the clicks of that document
+  // (DISPID_HTMLELEMENTEVENTS2_ONCLICK with the event object).
   virtual HRESULT get_Document(IDispatch** document) = 0;
 
  protected:

@@ -38,6 +38,12 @@ class CWnd {
   [[nodiscard]] bool CreateTopLevel(CWnd* owner, Rect rect, std::wstring const& title = L"");
   // A child control with command id `id` at `rect` in the parent's client coordinates, shown.
   [[nodiscard]] bool CreateChild(CWnd* parent, UINT id, Rect rect);
+  // A place in the parent's client area where a window of another process is embedded (XEmbed); its
+  // handle is the X window that the other process embeds itself into.
+  [[nodiscard]] bool CreateEmbedSocket(CWnd* parent, UINT id, Rect rect);
+  // A window that embeds itself into a socket of another process (see CreateEmbedSocket); the socket's
+  // owner places and sizes it.
+  [[nodiscard]] bool CreateEmbedded(HWND socket);
   void DestroyWindow();
 
   HWND GetSafeHwnd() const;
@@ -54,6 +60,11 @@ class CWnd {
   bool ShowWindow(int command);
   bool IsWindowVisible() const;
   bool IsIconic() const;
+  bool IsZoomed() const;
+  // The window's icon from the ICON resources of that id (all sizes).
+  void SetIcon(int iconId);
+  // The smallest size the window manager lets the player make the window.
+  void SetMinTrackSize(int width, int height);
   void SetWindowText(std::wstring const& text);
   std::wstring GetWindowText() const;
   void SetForegroundWindow();
@@ -134,6 +145,13 @@ class CWnd {
   std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
   std::map<UINT, std::function<void()>> m_commandHandlers;
 };
+
+// The primary monitor: its work area (without panels and docks) and its whole screen rectangle.
+Rect GetWorkArea();
+Rect GetScreenRect();
+// The active top-level window of the desktop, 0 when none.
+HWND GetForegroundWindow();
+Point GetCursorPos();
 
 // Starts the window system (X11 through GTK); false when there is no display. Call once, early.
 bool InitWindowing();

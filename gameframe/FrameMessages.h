@@ -1,0 +1,20 @@
+#pragma once
+// What the main window and the game frame say to each other across the two processes, and where the
+// frame sits in the main window.
+#include "platform/WinTypes.h"
+
+namespace gameframe {
+
+inline constexpr platform::UINT WM_GAMEWND_CREATED = 3025;  // frame → main, sent: wParam = the frame's handle
+inline constexpr platform::UINT WM_GAMEWND_REFRESH = 3026;  // main → frame, posted: load the game address again
+inline constexpr platform::UINT WM_GAMEWND_RESIZE = 3027;   // main → frame, sent: wParam 1 = full screen
+
+inline constexpr int kTitleBarHeight = 30;
+
+// The frame covers the main window's client area below the title bar, or all of it in full screen.
+inline platform::Rect PlaceGameFrame(platform::Rect client, bool fullScreen) {
+  if (!fullScreen) client.top += kTitleBarHeight;
+  return client;
+}
+
+}  // namespace gameframe

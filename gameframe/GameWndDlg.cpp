@@ -1,0 +1,73 @@
+#include "gameframe/GameWndDlg.h"
+
+#include <chrono>
+#include <thread>
+
+#include "gameframe/FrameMessages.h"
+#include "platform/App.h"
+#include "platform/Messages.h"
+#include "platform/Process.h"
+
+namespace gameframe {
+
+using namespace platform;
+
+CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_hFrameWnd(frameWnd), m_strUrl(std::move(gameUrl)) {
+  ModifyStyle(WS_CAPTION, 0);
+  OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM, LPARAM) -> LRESULT {
+    // The main side has placed the frame (it sizes the embedding); the frame shows itself if hidden.
+    if (!m_hFrameWnd) return 0;
+    if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+    return 0;
+  });
+  OnMessage(WM_GAMEWND_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
+    if (m_pView) m_pView->Navigate2(m_strUrl);
+    return 0;
+  });
+  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
+    Default();
+    if (m_pView) m_pView->MoveWindow(GetClientRect());
+    return 0;
+  });
+  OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+    m_pView.reset();
+    PostQuitMessage(0);
+    return 0;
+  });
+}
+
+CGameWndDlg::~CGameWndDlg() = default;
+
+bool CGameWndDlg::OnInitDialog() {
+  if (m_hFrameWnd) {
+    m_pView = std::make_unique<CMyHtmlView>();
+    m_pView->Create(this);
+    m_pView->Navigate2(m_strUrl);
+    m_pView->MoveWindow(GetClientRect());
+    platform::SendMessage(m_hFrameWnd, WM_GAMEWND_CREATED, GetSafeHwnd(), 0);
+  }
+  std::thread(WatchFrameThread, this).detach();
+  return true;
+}
+
+void CGameWndDlg::WatchFrameThread(CGameWndDlg* frame) {
+  using namespace std::chrono_literals;
+  // Window ids come back quickly: the main window is the one its process made, not a later namesake.
+  HWND const main = frame->m_hFrameWnd;
+  pid_t const owner = GetWindowProcess(main);
+  while (IsWindow(main) && (owner == 0 || GetWindowProcess(main) == owner)) std::this_thread::sleep_for(1000ms);
+  frame->PostMessage(WM_CLOSE);
+  std::this_thread::sleep_for(1000ms);
+  ExitProcess(0);
+}
+
+bool CGameWndDlg::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) return false;
+  if (message == WM_KEYDOWN && wParam == VK_F5) {
+    if (m_pView) m_pView->Navigate2(m_strUrl);
+    return true;
+  }
+  return CDialog::PreTranslateMessage(message, wParam, lParam);
+}
+
+}  // namespace gameframe

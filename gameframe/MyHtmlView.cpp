@@ -1,0 +1,47 @@
+#include "gameframe/MyHtmlView.h"
+
+#include "gameframe/DocEvtHandler.h"
+#include "platform/Window.h"
+
+namespace gameframe {
+
+using namespace platform;
+
+bool CMyHtmlView::Create(CWnd* frame) {
+  if (!frame) return false;
+  m_hParent = frame->GetSafeHwnd();
+  return Activate();
+}
+
+void CMyHtmlView::OnDocumentComplete(std::wstring const&) { ConnectSink(); }
+
+// The one sink follows the current top-level document: disconnected from the last one, connected to
+// this one, so that it is connected at most once.
+void CMyHtmlView::ConnectSink() {
+  auto const pointOf = [](IDispatch* document, IConnectionPoint** point) {
+    IConnectionPointContainer* container = nullptr;
+    if (!document || FAILED(document->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
+      return false;
+    HRESULT const found = container->FindConnectionPoint(DIID_HTMLDocumentEvents2, point);
+    container->Release();
+    return SUCCEEDED(found);
+  };
+  if (m_dwCookie && m_pDocument) {
+    IConnectionPoint* point = nullptr;
+    if (pointOf(m_pDocument, &point)) {
+      point->Unadvise(m_dwCookie);
+      point->Release();
+    }
+  }
+  m_dwCookie = 0;
+  if (m_pDocument) m_pDocument->Release();
+  m_pDocument = nullptr;
+  IWebBrowser2* browser = GetWebBrowser2();
+  if (!browser || browser->get_Document(&m_pDocument) != S_OK) return;
+  IConnectionPoint* point = nullptr;
+  if (!pointOf(m_pDocument, &point)) return;
+  if (FAILED(point->Advise(SDocEvtHandler::Instance(), &m_dwCookie))) m_dwCookie = 0;
+  point->Release();
+}
+
+}  // namespace gameframe
