@@ -388,6 +388,8 @@ bool CWnd::CreateEmbedSocket(CWnd* parent, UINT id, Rect rect) {
   m_impl->m_rect = rect;
   gtk_widget_set_size_request(socket, std::max(1, rect.Width()), std::max(1, rect.Height()));
   m_impl->Connect("destroy", G_CALLBACK(WindowImpl::OnDestroy));
+  // The place stays when the embedded window goes (its process ended or crashed).
+  g_signal_connect(socket, "plug-removed", G_CALLBACK(+[](GtkSocket*, gpointer) -> gboolean { return TRUE; }), nullptr);
   gtk_fixed_put(GTK_FIXED(parent->m_impl->m_fixed), socket, rect.left, rect.top);
   gtk_widget_show(socket);
   gtk_widget_realize(socket);
@@ -521,7 +523,9 @@ bool CWnd::ShowWindow(int command) {
   }
   if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED) WindowImpl::RaiseOwnedWindows(this);
   // Window managers place a new window as they see fit; a window the program placed goes back there.
-  if (m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED && command != SW_MAXIMIZE)
+  // A restore goes back to where the window manager kept the window before it was maximised.
+  if (m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED && command != SW_MAXIMIZE &&
+      command != SW_RESTORE && !m_impl->m_zoomed)
     gtk_window_move(window, m_impl->m_rect.left, m_impl->m_rect.top);
   return wasVisible;
 }
@@ -529,6 +533,12 @@ bool CWnd::ShowWindow(int command) {
 bool CWnd::IsWindowVisible() const { return Alive(m_impl) && gtk_widget_get_visible(m_impl->m_widget); }
 bool CWnd::IsIconic() const { return Alive(m_impl) && m_impl->m_iconic; }
 bool CWnd::IsZoomed() const { return Alive(m_impl) && m_impl->m_zoomed; }
+
+void CWnd::SetFullScreen(bool fullScreen) {
+  if (!Alive(m_impl) || !m_impl->m_topLevel || GTK_IS_PLUG(m_impl->m_widget)) return;
+  GtkWindow* window = GTK_WINDOW(m_impl->m_widget);
+  fullScreen ? gtk_window_fullscreen(window) : gtk_window_unfullscreen(window);
+}
 
 void CWnd::SetIcon(int iconId) {
   if (!Alive(m_impl) || !m_impl->m_topLevel) return;

@@ -61,6 +61,8 @@ class CWnd {
   bool IsWindowVisible() const;
   bool IsIconic() const;
   bool IsZoomed() const;
+  // Covers the whole screen, panels included (the window manager's full-screen state), or leaves it.
+  void SetFullScreen(bool fullScreen);
   // The window's icon from the ICON resources of that id (all sizes).
   void SetIcon(int iconId);
   // The smallest size the window manager lets the player make the window.

@@ -1,0 +1,296 @@
+#include "mainwnd/Diduda_VxDlg.h"
+
+#include <chrono>
+#include <thread>
+
+#include "config/BrandStrings.h"
+#include "gameframe/FrameMessages.h"
+#include "gameframe/GameFrameProcess.h"
+#include "login/DidudaLogin.h"
+#include "mainwnd/CacheCleaning.h"
+#include "mainwnd/Hotkeys.h"
+#include "mainwnd/ServerName.h"
+#include "platform/Messages.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "ui/CustomMessageBox.h"
+#include "ui/MyMemDC.h"
+#include "ui/TextPainter.h"
+
+namespace mainwnd {
+
+using namespace platform;
+
+
+CDiduda_VxDlg::TitleButton const CDiduda_VxDlg::kTitleButtons[9] = {
+    {IDC_BTN_CLOSE, &CDiduda_VxDlg::m_btnClose, 28, 28, 26, 207, 208, 227, nullptr},
+    {IDC_BTN_MAX, &CDiduda_VxDlg::m_btnMax, 57, 28, 26, 220, 213, 228, nullptr},
+    {IDC_BTN_RESTORE, &CDiduda_VxDlg::m_btnRestore, 57, 28, 26, 221, 217, 229, nullptr},
+    {IDC_BTN_MIN, &CDiduda_VxDlg::m_btnMin, 86, 28, 26, 209, 210, 230, nullptr},
+    {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::m_btnFullScreen, 172, 85, 24, 224, 214, 234, L"全屏/取消全屏（快捷键F11）"},
+    {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::m_btnBossKey, 270, 97, 24, 223, 215, 233, L"老板键（快捷键F10）"},
+    {IDC_BTN_CLEARCACHE, &CDiduda_VxDlg::m_btnClearCache, 349, 85, 24, 252, 253, 261, L"清除缓存"},
+    {IDC_BTN_REFRESH, &CDiduda_VxDlg::m_btnRefresh, 428, 78, 24, 226, 219, 236, L"刷新"},
+    {IDC_BTN_SERVER, &CDiduda_VxDlg::m_btnServer, 488, 59, 24, 211, 212, 231, L"选择新的服务器"},
+};
+
+namespace {
+constexpr int kTitleTop = 3;
+constexpr int kInitialWidth = 1000;
+constexpr int kInitialHeight = 700;
+}  // namespace
+
+CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {
+  SetInitialSize(kInitialWidth, kInitialHeight);
+  BindHandlers();
+}
+
+CDiduda_VxDlg::~CDiduda_VxDlg() {
+  if (m_pMaskDlg) m_pMaskDlg->DestroyWindow();
+  if (m_bTrayIcon) RemoveTrayIcon();
+}
+
+ui::CTouchButton& CDiduda_VxDlg::Button(UINT id) {
+  for (auto const& button : kTitleButtons)
+    if (button.id == id) return this->*button.member;
+  return m_btnClose;
+}
+
+void CDiduda_VxDlg::BindHandlers() {
+  OnCommand(IDC_BTN_CLOSE, [this] { ConfirmExit(); });
+  OnCommand(IDC_BTN_RESTORE, [this] { Restore(); });
+  OnCommand(IDC_BTN_MIN, [this] { Minimize(); });
+  OnCommand(IDC_BTN_FULLSCREEN, [this] { EnterFullScreen(false); });
+  OnCommand(IDC_BTN_BOSSKEY, [this] { ShowWindow(SW_HIDE); });
+  OnCommand(IDC_BTN_SERVER, [this] { ReselectServer(); });
+  OnCommand(IDC_BTN_MAX, [this] { Maximize(); });
+  OnCommand(IDC_BTN_REFRESH, [this] {
+    if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_REFRESH);
+  });
+  OnCommand(IDC_BTN_CLEARCACHE, [this] { StartCacheCleaning(); });
+  OnCommand(ID_TRAY_SHOWHIDE, [this] { ToggleVisibility(); });
+  OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
+  OnCommand(ID_TRAY_EXIT, [this] { ConfirmExit(); });
+  OnCommand(ID_ACCEL_F5, [] {});
+  OnCommand(ID_CACHE_CLEANED, [this] { OnCacheCleaned(); });
+
+  OnMessage(WM_SYSCOMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    WPARAM const command = wParam & 0xFFF0;
+    if (command == SC_CLOSE) ConfirmExit();
+    if (command == SC_RESTORE && m_bMaxMode) SetTimer(TIMER_REFIT, 10);
+    return Default();
+  });
+  OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (id == TIMER_REFIT) {
+      FitToWorkArea();
+      KillTimer(TIMER_REFIT);
+    }
+    return 0;
+  });
+  OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
+    OnHotkey(int(id));
+    return Default();
+  });
+  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
+    // The window manager resizes after the request has returned: the buttons follow the new width here.
+    LayoutTitleButtons();
+    NotifyGameResize(m_bFullScreen);
+    return 0;
+  });
+  OnMessage(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) -> LRESULT {
+    if (!IsZoomed()) PostMessage(WM_NCLBUTTONDOWN, WPARAM(HTCAPTION), 0);
+    return Default();
+  });
+  OnMessage(WM_LBUTTONDBLCLK, [this](WPARAM, LPARAM) -> LRESULT {
+    OnDoubleClick();
+    return Default();
+  });
+  OnMessage(WM_ACTIVATE, [](WPARAM, LPARAM) -> LRESULT { return 0; });
+  OnMessage(WM_TRAYICON, [this](WPARAM, LPARAM lParam) -> LRESULT { return OnTrayIcon(lParam); });
+  OnMessage(gameframe::WM_GAMEWND_CREATED, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    m_hGameWnd = HWND(wParam);
+    // The frame has just embedded itself: it takes the place of the current layout.
+    NotifyGameResize(m_bFullScreen);
+    return 0;
+  });
+}
+
+bool CDiduda_VxDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_bMinimizedByButton = 0;
+  std::wstring const title = config::LoadBrandString(config::IDS_APP_TITLE);
+  SetWindowText(title);
+  ModifyStyle(WS_CAPTION, 0);
+  SetWindowPos(0, 0, kInitialWidth, kInitialHeight, SWP_NOZORDER);
+  ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
+  SetIcon(180);
+  SetMinTrackSize(400, 400);
+
+  {
+    login::CDidudaLogin loginWindow;
+    loginWindow.DoModal();
+    m_strGameUrl = loginWindow.GetSelectedUrl();
+  }
+  m_strServerName = ServerNameFromGameUrl(m_strGameUrl);
+
+  AddTrayIcon();
+  CreateTitleButtons();
+  m_pTitleLeft = ui::LoadPngImage(203);
+  m_pTitleMid = ui::LoadPngImage(172);
+  m_pTitleRight = ui::LoadPngImage(206);
+
+  CenterWindow();
+  SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+  m_bMaxMode = true;
+  FitToWorkArea();
+  LayoutTitleButtons();
+  m_btnMax.ShowWindow(SW_HIDE);
+  m_btnRestore.ShowWindow(SW_SHOW);
+  InvalidateStrip();
+
+  m_pMaskDlg = std::make_unique<ui::CMenbanDlg>(this);
+  if (m_pMaskDlg->Create(ui::CMenbanDlg::IDD, this))
+    m_pMaskDlg->ShowWindow(SW_HIDE);
+  else
+    m_pMaskDlg.reset();
+
+  RegisterConfiguredHotkeys(this);
+
+  // The game frame embeds itself into the socket below the title bar; its process is started from a
+  // short-lived worker so that the window never waits for it.
+  if (m_gameSocket.CreateEmbedSocket(this, IDC_GAME_SOCKET, gameframe::PlaceGameFrame(GetClientRect(), false)))
+    std::thread(gameframe::StartGameFrameProcess, m_gameSocket.GetSafeHwnd(), m_strGameUrl).detach();
+  return true;
+}
+
+void CDiduda_VxDlg::CreateTitleButtons() {
+  for (auto const& entry : kTitleButtons) {
+    ui::CTouchButton& button = this->*entry.member;
+    if (!button.Create(this, entry.id, {0, kTitleTop, entry.width, kTitleTop + entry.height})) continue;
+    button.SetImages(entry.normal, entry.hover, entry.pressed);
+    if (entry.tip) button.SetTipText(entry.tip, true);
+  }
+}
+
+// Enter and Escape are dispatched as plain keys, never turned into OK or cancel; F5 is swallowed.
+bool CDiduda_VxDlg::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) return false;
+  if (message == WM_KEYDOWN && wParam == VK_F5) {
+    SendMessage(WM_COMMAND, ID_ACCEL_F5);
+    return true;
+  }
+  return CDialog::PreTranslateMessage(message, wParam, lParam);
+}
+
+// The cancel command (a close from the window manager ends here) only leaves full screen.
+void CDiduda_VxDlg::OnCancel() {
+  if (!m_bFullScreen) return;
+  LeaveFullScreen();
+  InvalidateStrip();
+}
+
+void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
+  if (!m_pTitleLeft || !m_pTitleMid || !m_pTitleRight || m_bFullScreen) return;
+  Rect const client = GetClientRect();
+  Rect const strip{client.left, client.top, client.right, client.top + gameframe::kTitleBarHeight};
+  ui::CMyMemDC memDC(cr, strip);
+  cairo_t* dc = memDC;
+  auto const fill = [dc](ui::Image const& image, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    cairo_save(dc);
+    cairo_set_source_surface(dc, image.Surface(), x, y);
+    cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_REPEAT);
+    cairo_rectangle(dc, x, y, width, height);
+    cairo_fill(dc);
+    cairo_restore(dc);
+  };
+  int const leftWidth = m_pTitleLeft->GetWidth();
+  int const rightWidth = m_pTitleRight->GetWidth();
+  fill(*m_pTitleLeft, client.left, client.top, leftWidth, m_pTitleLeft->GetHeight());
+  fill(*m_pTitleMid, client.left + leftWidth, client.top, client.Width() - leftWidth - rightWidth,
+       m_pTitleMid->GetHeight());
+  fill(*m_pTitleRight, client.right - rightWidth, client.top, rightWidth, m_pTitleRight->GetHeight());
+  if (!m_strServerName.empty()) {
+    ui::TextStyle style;
+    style.family = "微软雅黑";
+    style.pixelSize = 14;
+    style.argb = 0xFFFFF3CD;
+    style.centred = false;
+    int const x = leftWidth + 5;
+    ui::DrawString(dc, FormatText(L"[ %ls ]", m_strServerName.c_str()), style,
+                   {x, 4, std::max(x + 1, client.right), gameframe::kTitleBarHeight});
+  }
+}
+
+void CDiduda_VxDlg::AddTrayIcon() {
+  std::wstring tip = GetWindowText();
+  if (tip.size() > 127) tip.resize(127);
+  m_nid.Add(this, WM_TRAYICON, 273, tip);
+  m_bTrayIcon = true;  // whatever the desktop answered; removal is tried at the end all the same
+}
+
+void CDiduda_VxDlg::RemoveTrayIcon() {
+  m_nid.Delete();
+  m_bTrayIcon = false;
+}
+
+LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
+  switch (lParam & 0xFFFF) {
+    case WM_LBUTTONDOWN:
+      ShowWindow(SW_SHOW);
+      SetForegroundWindow();
+      break;
+    case WM_RBUTTONUP:
+      SetForegroundWindow();
+      TrackPopupMenu({{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"}, {ID_TRAY_CLEARCACHE, L"清理缓存"}, {ID_TRAY_EXIT, L"退出"}},
+                     this);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+void CDiduda_VxDlg::CloseGameWindow() {
+  if (!m_hGameWnd) return;
+  platform::SendMessage(m_hGameWnd, WM_CLOSE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void CDiduda_VxDlg::ConfirmExit() {
+  std::wstring const title = config::LoadBrandString(config::IDS_APP_TITLE);
+  ui::CCustomMessageBox box;
+  box.SetTitleAndText(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str()));
+  if (box.DoModal() != IDOK) return;
+  if (m_bTrayIcon) RemoveTrayIcon();
+  CloseGameWindow();
+  EndDialog(0);
+}
+
+void CDiduda_VxDlg::ReselectServer() {
+  ui::CCustomMessageBox box;
+  box.SetTitleAndText(L"选服", L"是否退出当前区服，重新选择新区服？");
+  if (box.DoModal() != IDOK) return;
+  ShowWindow(SW_HIDE);
+  CloseGameWindow();
+  // A fresh launcher starts from the login; it is not waited for.
+  (void)StartProcess(GetModuleFileName(), L"");
+  EndDialog(0);
+}
+
+void CDiduda_VxDlg::StartCacheCleaning() {
+  if (m_pMaskDlg) {
+    Rect const window = GetWindowRect();
+    m_pMaskDlg->SetWindowPos(window.left, window.top, window.Width(), window.Height(), SWP_NOZORDER);
+    m_pMaskDlg->SetTimer(ui::CMenbanDlg::TIMER_MASK_FRAME, 200);
+    m_pMaskDlg->ShowWindow(SW_SHOW);
+  }
+  std::thread(CacheCleanThread, GetSafeHwnd(), ID_CACHE_CLEANED).detach();
+}
+
+void CDiduda_VxDlg::OnCacheCleaned() {
+  if (!m_pMaskDlg) return;
+  m_pMaskDlg->KillTimer(ui::CMenbanDlg::TIMER_MASK_FRAME);
+  m_pMaskDlg->ShowWindow(SW_HIDE);
+}
+
+}  // namespace mainwnd

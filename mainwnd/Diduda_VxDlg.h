@@ -1,0 +1,108 @@
+#pragma once
+// The main window: caption-less and skinned, with its own 30-pixel title bar (the server's name and nine
+// image buttons), a tray icon and two system-wide hotkeys. It first runs the login, then embeds the game
+// frame of a second process below its title bar. Only the two exit paths end it.
+#include <memory>
+#include <string>
+
+#include "mainwnd/GameSocket.h"
+#include "platform/Dialog.h"
+#include "platform/Tray.h"
+#include "ui/Image.h"
+#include "ui/MenbanDlg.h"
+#include "ui/TouchButton.h"
+
+namespace mainwnd {
+
+class CDiduda_VxDlg : public platform::CDialog {
+ public:
+  static constexpr platform::UINT IDD = 101;
+
+  static constexpr platform::UINT IDC_BTN_CLOSE = 1001;
+  static constexpr platform::UINT IDC_BTN_RESTORE = 1002;
+  static constexpr platform::UINT IDC_BTN_MIN = 1003;
+  static constexpr platform::UINT IDC_BTN_FULLSCREEN = 1004;
+  static constexpr platform::UINT IDC_BTN_BOSSKEY = 1005;
+  static constexpr platform::UINT IDC_BTN_SERVER = 1007;
+  static constexpr platform::UINT IDC_BTN_MAX = 1008;
+  static constexpr platform::UINT IDC_BTN_REFRESH = 1021;
+  static constexpr platform::UINT IDC_BTN_CLEARCACHE = 1030;
+  static constexpr platform::UINT IDC_GAME_SOCKET = 1100;
+
+  static constexpr platform::UINT ID_TRAY_SHOWHIDE = 32775;
+  static constexpr platform::UINT ID_TRAY_CLEARCACHE = 32776;
+  static constexpr platform::UINT ID_TRAY_EXIT = 32777;
+  static constexpr platform::UINT ID_ACCEL_F5 = 32778;
+  static constexpr platform::UINT ID_CACHE_CLEANED = 10002;
+
+  static constexpr platform::UINT WM_TRAYICON = platform::WM_USER + 1;
+  static constexpr std::uintptr_t TIMER_REFIT = 102;
+
+  CDiduda_VxDlg();
+  ~CDiduda_VxDlg() override;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override;
+  bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  void OnPaint(cairo_t* cr) override;
+
+ private:
+  // A title-bar button: its place measured from the client area's right edge, its pictures, its tooltip.
+  struct TitleButton {
+    platform::UINT id;
+    ui::CTouchButton CDiduda_VxDlg::*member;
+    int fromRight;
+    int width;
+    int height;
+    std::uint16_t normal, hover, pressed;
+    wchar_t const* tip;  // none when null
+  };
+  static TitleButton const kTitleButtons[9];
+
+  void BindHandlers();
+  void CreateTitleButtons();
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  platform::LRESULT OnTrayIcon(platform::LPARAM lParam);
+  void ConfirmExit();
+  void ReselectServer();
+  void CloseGameWindow();
+  void StartCacheCleaning();
+  void OnCacheCleaned();
+  ui::CTouchButton& Button(platform::UINT id);
+
+  // Window states: layouts, transitions and their triggers.
+  void FitToWorkArea();
+  void LayoutTitleButtons();
+  void ShowTitleButtons(bool show);
+  void Maximize();
+  void Restore();
+  void Minimize();
+  void EnterFullScreen(bool keepMinimizedByButton);
+  void LeaveFullScreen();
+  void ToggleVisibility();
+  void OnHotkey(int id);
+  void OnDoubleClick();
+  bool IsForeground() const;
+  void InvalidateStrip();
+  // Places the game's socket for the current layout and tells the game window, when it has reported.
+  void NotifyGameResize(bool fullScreen);
+
+  ui::CTouchButton m_btnClose, m_btnMax, m_btnRestore, m_btnMin, m_btnServer, m_btnBossKey, m_btnFullScreen,
+      m_btnRefresh, m_btnClearCache;
+  bool m_bFullScreen = false;
+  bool m_bMaxMode = false;
+  platform::CTrayIcon m_nid;
+  bool m_bTrayIcon = false;
+  std::unique_ptr<ui::CMenbanDlg> m_pMaskDlg;
+  platform::HWND m_hGameWnd = 0;
+  std::wstring m_strGameUrl;
+  std::wstring m_strServerName;
+  std::unique_ptr<ui::Image> m_pTitleLeft, m_pTitleMid, m_pTitleRight;
+  int m_bMinimizedByButton = 0;
+  CGameSocket m_gameSocket;
+};
+
+}  // namespace mainwnd

@@ -1,0 +1,144 @@
+// The main window's layouts (normal, maximised on the work area, full screen) and visibility, the
+// transitions between them and what triggers them: buttons, hotkeys, mouse and tray.
+#include "gameframe/FrameMessages.h"
+#include "mainwnd/Diduda_VxDlg.h"
+#include "mainwnd/Hotkeys.h"
+#include "platform/Messages.h"
+
+namespace mainwnd {
+
+using namespace platform;
+
+namespace {
+// The title strip as it is before the first maximise.
+constexpr Rect kFixedStrip{0, 0, 1000, gameframe::kTitleBarHeight};
+}  // namespace
+
+void CDiduda_VxDlg::InvalidateStrip() {
+  Rect strip = GetClientRect();
+  strip.bottom = strip.top + gameframe::kTitleBarHeight;
+  InvalidateRect(strip);
+}
+
+void CDiduda_VxDlg::NotifyGameResize(bool fullScreen) {
+  if (m_gameSocket.IsWindowCreated()) m_gameSocket.MoveWindow(gameframe::PlaceGameFrame(GetClientRect(), fullScreen));
+  if (m_hGameWnd) platform::SendMessage(m_hGameWnd, gameframe::WM_GAMEWND_RESIZE, fullScreen ? 1 : 0);
+}
+
+// The work area's origin already says where a panel is docked (top or left pushes it away from 0).
+void CDiduda_VxDlg::FitToWorkArea() {
+  Rect const work = GetWorkArea();
+  SetWindowPos(work.left, work.top, work.Width(), work.Height(), SWP_NOZORDER);
+  NotifyGameResize(false);
+  InvalidateStrip();
+}
+
+void CDiduda_VxDlg::LayoutTitleButtons() {
+  int const right = GetClientRect().right;
+  for (auto const& entry : kTitleButtons)
+    (this->*entry.member).SetWindowPos(right - entry.fromRight, 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CDiduda_VxDlg::ShowTitleButtons(bool show) {
+  for (auto const& entry : kTitleButtons) (this->*entry.member).ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CDiduda_VxDlg::Maximize() {
+  SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+  m_bMinimizedByButton = 0;
+  m_bMaxMode = true;
+  m_btnMax.ShowWindow(SW_HIDE);
+  m_btnRestore.ShowWindow(SW_SHOW);
+  FitToWorkArea();
+  LayoutTitleButtons();
+}
+
+void CDiduda_VxDlg::Restore() {
+  m_bMinimizedByButton = 0;
+  m_bMaxMode = false;
+  SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+  LayoutTitleButtons();
+  NotifyGameResize(false);
+  m_btnMax.ShowWindow(SW_SHOW);
+  m_btnRestore.ShowWindow(SW_HIDE);
+  InvalidateRect(kFixedStrip);
+}
+
+void CDiduda_VxDlg::Minimize() {
+  m_bMinimizedByButton = 1;
+  SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+}
+
+// The flag is set before the maximise, so the resize that the maximise causes already places the game
+// over the whole client area.
+void CDiduda_VxDlg::EnterFullScreen(bool keepMinimizedByButton) {
+  if (!keepMinimizedByButton) m_bMinimizedByButton = 0;
+  m_bFullScreen = true;
+  SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+  SetFullScreen(true);
+  NotifyGameResize(true);
+  ShowTitleButtons(false);
+  UpdateWindow();
+}
+
+void CDiduda_VxDlg::LeaveFullScreen() {
+  m_bFullScreen = false;
+  SetFullScreen(false);
+  SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+  m_bMaxMode = true;
+  FitToWorkArea();
+  LayoutTitleButtons();
+  ShowTitleButtons(true);
+  m_btnMax.ShowWindow(SW_HIDE);
+  m_btnRestore.ShowWindow(SW_SHOW);
+}
+
+void CDiduda_VxDlg::ToggleVisibility() { ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW); }
+
+// The main window is in front, or one of its own pop-ups (such as a message box) is.
+bool CDiduda_VxDlg::IsForeground() const {
+  HWND const foreground = GetForegroundWindow();
+  if (!foreground) return false;
+  if (foreground == GetSafeHwnd()) return true;
+  CWnd const* window = CWnd::FromHandle(foreground);
+  return window && window->GetParent() == this;
+}
+
+void CDiduda_VxDlg::OnHotkey(int id) {
+  if (id == HOTKEY_ID_BOSSKEY) {
+    if (m_bMinimizedByButton) {
+      ShowWindow(SW_SHOW);
+      m_bMaxMode ? Maximize() : Restore();
+      SetForegroundWindow();
+    } else {
+      ToggleVisibility();
+    }
+  } else if (id == HOTKEY_ID_FULLSCREEN && IsForeground()) {
+    if (m_bFullScreen)
+      LeaveFullScreen();
+    else
+      EnterFullScreen(true);
+  }
+}
+
+void CDiduda_VxDlg::OnDoubleClick() {
+  if (IsZoomed()) {
+    m_bMaxMode = false;
+    SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    LayoutTitleButtons();
+    NotifyGameResize(false);
+    m_btnMax.ShowWindow(SW_SHOW);
+    m_btnRestore.ShowWindow(SW_HIDE);
+    InvalidateRect(kFixedStrip);
+  } else {
+    SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    m_bMaxMode = true;
+    FitToWorkArea();
+    LayoutTitleButtons();
+    m_btnMax.ShowWindow(SW_HIDE);
+    m_btnRestore.ShowWindow(SW_SHOW);
+    InvalidateStrip();
+  }
+}
+
+}  // namespace mainwnd
