@@ -170,6 +170,7 @@ class WebBrowserControl final : public IOleObject,
       g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(m_view)), this);
       gtk_widget_destroy(m_outer);
       g_object_unref(m_outer);
+      g_object_unref(m_view);
     }
     m_outer = m_view = nullptr;
     m_outerHandle = m_viewHandle = 0;
@@ -303,8 +304,9 @@ class WebBrowserControl final : public IOleObject,
                                                                 kScriptWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, clicks);
     webkit_user_script_unref(clicks);
-    m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
-                                     content, nullptr));
+    // Held by the control as well as by its container: the host window may go before the control closes.
+    m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+                                                       "user-content-manager", content, nullptr)));
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);

@@ -43,5 +43,17 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
+# On request, an XEmbed tray docked at the top that takes 24 pixels of the screen, so the work area
+# differs from the screen.
+if [ "${VX_TRAY:-0}" = 1 ]; then
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true --SetPartialStrut true \
+    --transparent false --tint 0x203040 >"$workdir/trayer.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 24,' && break
+    sleep 0.05
+  done
+fi
+
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 DIDUDA_VX_DEBUG=1
 "$@"

@@ -1,0 +1,262 @@
+"""The launcher against the demo platform on a real X server, with a tray that takes screen space at the top:
+log in, pick a server, then the main window with its title strip and the game frame of a second process."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
+from demo_platform import DemoPlatform  # noqa: E402
+
+LAUNCHER = os.environ["VX_LAUNCHER"]
+ACCOUNT_FIELD = (539, 205)  # in the login popup
+FIRST_SERVER = (124, 218)
+SERVER_NAME = "霜鼎一区"
+TITLE_TEXT = (255, 243, 205)
+
+
+def work_area():
+    values = run("xprop", "-root", "_NET_WORKAREA").split("=")[1].split(",")
+    x, y, w, h = (int(v) for v in values[:4])
+    return x, y, w, h
+
+
+def screen_size():
+    info = run("xwininfo", "-root")
+    return int(info.split("Width:")[1].split()[0]), int(info.split("Height:")[1].split()[0])
+
+
+def is_mapped(window):
+    return "IsViewable" in run("xwininfo", "-id", str(window))
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().split(")")[1].split()[0] != "Z"
+
+
+def children(pid):
+    result = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True)
+    return [int(p) for p in result.stdout.split()]
+
+
+class MainWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vx-main-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        branding = os.path.join(self.home, "branding.txt")
+        self.platform = DemoPlatform("--branding-out", branding, "--quiet")
+        self.addCleanup(self.platform.stop)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), DIDUDA_VX_BRANDING=branding,
+                        DIDUDA_VX_UNINSTALL_DIR=os.path.join(self.home, "uninstall"), DIDUDA_VX_DEBUG="1")
+        self.pids = []
+        self.addCleanup(self.kill_all)
+
+    def kill_all(self):
+        for pid in self.pids:
+            for child in children(pid):
+                os.kill(child, signal.SIGKILL)
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+        self.launcher.close()
+
+    # The road from start to game.
+    def requests(self):
+        return self.platform.control("requests").splitlines()
+
+    def page_requests(self, prefix):
+        return [line for line in self.requests() if line.split("\t")[0].startswith(prefix)]
+
+    def popup(self):
+        def find():
+            for window in visible_windows(self.launcher.process.pid):
+                try:
+                    if geometry(window)[2:] == (705, 470):
+                        return window
+                except subprocess.CalledProcessError:
+                    pass  # gone meanwhile
+            return None
+        return wait_for(find, timeout=30, what="the login popup")
+
+    def start_and_play(self):
+        try:
+            self.road()
+        except AssertionError:
+            # What the screen showed goes next to the failure.
+            shot = os.path.join(tempfile.gettempdir(), f"vx-{self.id().rsplit('.', 1)[-1]}.png")
+            subprocess.run(["import", "-window", "root", shot], check=False)
+            print(f"screen at the failure: {shot}", file=sys.stderr)
+            print("\n".join(self.requests()), file=sys.stderr)
+            raise
+
+    def road(self):
+        self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
+        self.pids.append(self.launcher.process.pid)
+        self.popup()
+        wait_for(lambda: self.page_requests("/login/mac/"), timeout=30, what="the login page")
+        time.sleep(5)
+        popup_x, popup_y, _, _ = geometry(self.popup())
+        click(popup_x + ACCOUNT_FIELD[0], popup_y + ACCOUNT_FIELD[1])
+        run("xdotool", "type", "--delay", "30", "player1")
+        key("Return")
+        wait_for(lambda: self.platform.state("login")["logins"], timeout=20, what="the login")
+        time.sleep(1.5)
+        popup_x, popup_y, _, _ = geometry(self.popup())
+        click(popup_x + FIRST_SERVER[0], popup_y + FIRST_SERVER[1])
+        wait_for(lambda: self.load_beacons(), timeout=40, what="the game page")
+        self.frame_pid = wait_for(lambda: children(self.launcher.process.pid), what="the frame process")[0]
+        self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
+                                          if geometry(w)[2] > 705), None), what="the main window")
+        time.sleep(0.5)
+
+    def beacons(self, event):
+        return [b for b in self.platform.state("game")["beacons"] if b["event"] == event]
+
+    def load_beacons(self):
+        return self.beacons("load")
+
+    def wait_geometry(self, expected, what):
+        try:
+            wait_for(lambda: geometry(self.main) == expected, timeout=10, what=what)
+        except AssertionError:
+            self.fail(f"{what}: the window is at {geometry(self.main)}, not at {expected}")
+
+    def maximised(self):
+        return work_area()
+
+    def normal(self):
+        x, y, width, height = work_area()
+        return x + (width - 1000) // 2, y + (height - 700) // 2, 1000, 700
+
+    def title_button(self, from_right, y=15):
+        x, top, width, _ = geometry(self.main)
+        return x + width - from_right + 14, top + y
+
+    def strip_has_server_name(self):
+        x, y, _, _ = geometry(self.main)
+        shot = Screenshot()
+        near = 0
+        for dx in range(208, 330):
+            for dy in range(4, 26):
+                pixel = shot.pixel(x + dx, y + dy)
+                if all(abs(a - b) < 40 for a, b in zip(pixel, TITLE_TEXT)):
+                    near += 1
+        return near > 40
+
+    def answer_box(self, ok):
+        box = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
+                                     if geometry(w)[2:] == (258, 112)), None), what="the message box")
+        x, y, _, _ = geometry(box)
+        click(x + (85 if ok else 177), y + 84)
+
+    # The tests.
+    def test_road_to_the_game(self):
+        self.start_and_play()
+        # Maximised on the work area (the tray takes the top of the screen), the game below the 30-pixel strip.
+        self.wait_geometry(self.maximised(), "the maximised layout")
+        load = self.load_beacons()[-1]
+        _, _, width, height = self.maximised()
+        self.assertEqual((int(load["w"]), int(load["h"])), (width, height - 30))
+        self.assertEqual(load["server"], SERVER_NAME)
+        self.assertTrue(self.strip_has_server_name(), "the server's name in the title strip")
+        # Typed keys reach the game page in the other process.
+        x, y, w, h = geometry(self.main)
+        click(x + w // 2, y + h // 2)
+        key("space", "Right", "a")
+        wait_for(lambda: [b["code"] for b in self.beacons("keydown")][-3:] == ["Space", "ArrowRight", "KeyA"],
+                 what="the keys in the game")
+        # Refresh loads the game address again; a clicked link is written to the debug channel.
+        pages = self.platform.state("game")["pages"]
+        click(*self.title_button(428 - 25))
+        wait_for(lambda: self.platform.state("game")["pages"] > pages, what="the game page again")
+        time.sleep(1.5)
+        click(x + w // 2, y + h - 14)
+        line = wait_for(lambda: self.debug_line("单击事件:"), what="the click line")
+        self.assertTrue(line.endswith("#rules"), line)
+
+    def debug_line(self, prefix):
+        while True:
+            try:
+                line = self.launcher.error_line(timeout=0.1)
+            except AssertionError:
+                return None
+            if line.startswith(prefix):
+                return line
+
+    def test_layouts(self):
+        self.start_and_play()
+        self.wait_geometry(self.maximised(), "the maximised layout")
+        click(*self.title_button(57))  # restore
+        self.wait_geometry(self.normal(), "the normal layout")
+        wait_for(lambda: int(self.beacons("resize")[-1]["w"]) == 1000 if self.beacons("resize") else False,
+                 what="the game resized")
+        click(*self.title_button(172 - 40))  # full screen
+        width, height = screen_size()
+        self.wait_geometry((0, 0, width, height), "full screen")
+        wait_for(lambda: (int(self.beacons("resize")[-1]["w"]), int(self.beacons("resize")[-1]["h"])) == (width, height),
+                 what="the game over the whole screen")
+        key("F11")  # the hotkey leaves full screen while the main window is in front
+        self.wait_geometry(self.maximised(), "back to the maximised layout")
+        key("F10")  # the boss key hides and shows
+        wait_for(lambda: not is_mapped(self.main), what="hidden")
+        self.assertTrue(alive(self.frame_pid))
+        key("F10")
+        wait_for(lambda: is_mapped(self.main), what="shown again")
+        self.wait_geometry(self.maximised(), "the layout kept")
+
+    def test_close_asks_and_ends_both_processes(self):
+        self.start_and_play()
+        click(*self.title_button(28))
+        self.answer_box(ok=False)
+        time.sleep(0.5)
+        self.assertTrue(alive(self.launcher.process.pid) and alive(self.frame_pid))
+        click(*self.title_button(28))
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+        wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
+
+    def test_reselect_starts_a_fresh_login(self):
+        self.start_and_play()
+        logins = len(self.page_requests("/login/mac/"))
+        click(*self.title_button(488 - 15))
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+        wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
+        wait_for(lambda: len(self.page_requests("/login/mac/")) > logins, timeout=30, what="a fresh login page")
+        fresh = [int(p) for p in run("xdotool", "search", "--onlyvisible", "--name", "登录器").split()]
+        for window in fresh:
+            pid = int(run("xdotool", "getwindowpid", str(window)))
+            self.pids.append(pid)
+
+    def test_killed_main_window_ends_the_frame(self):
+        self.start_and_play()
+        os.kill(self.launcher.process.pid, signal.SIGKILL)
+        self.launcher.process.wait(5)
+        wait_for(lambda: not alive(self.frame_pid), timeout=4, what="the frame process to end")
+
+    def test_killed_frame_leaves_the_main_window_working(self):
+        self.start_and_play()
+        os.kill(self.frame_pid, signal.SIGKILL)
+        time.sleep(0.5)
+        click(*self.title_button(57))  # restore still works
+        self.wait_geometry(self.normal(), "the normal layout")
+        click(*self.title_button(28))
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
