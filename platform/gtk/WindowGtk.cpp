@@ -1,10 +1,8 @@
 // Windows on GTK 3 under X11. A top-level window is a GtkWindow whose client area holds its child
 // controls in a ClientFixed; a child control is a GtkDrawingArea with a window of its own. GTK's events
 // become the numbered messages the windows handle.
-#include <condition_variable>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <mutex>
 
 #include "ClientFixed.h"
 #include "KeyState.h"
@@ -724,38 +722,15 @@ bool CWnd::KillTimer(std::uintptr_t id) {
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (gtk::IsUiThread()) return WindowProc(message, wParam, lParam);
-  // From another thread: run on the user-interface thread and wait for the answer.
-  struct Call {
-    std::uint64_t serial = 0;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    LRESULT result = 0;
-    bool done = false;
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-  };
+  // From another thread: run on the user-interface thread and wait for the answer. The window may be
+  // gone by the time the call runs there, so it is looked up again by its serial number.
   if (!m_impl) return 0;
-  Call call;
-  call.serial = m_impl->m_serial;
-  call.message = message;
-  call.wParam = wParam;
-  call.lParam = lParam;
-  g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
-    auto* c = static_cast<Call*>(data);
-    LRESULT const result = [&] {
-      CWnd* window = WindowImpl::Lookup(c->serial);
-      return window ? WindowImpl::Call(window, c->message, c->wParam, c->lParam) : LRESULT{0};
-    }();
-    std::lock_guard lock(c->mutex);
-    c->result = result;
-    c->done = true;
-    c->doneChanged.notify_all();
-    return G_SOURCE_REMOVE;
-  }, &call);
-  std::unique_lock lock(call.mutex);
-  call.doneChanged.wait(lock, [&] { return call.done; });
-  return call.result;
+  std::uint64_t const serial = m_impl->m_serial;
+  LRESULT result = 0;
+  gtk::RunOnUiThread([&] {
+    if (CWnd* window = WindowImpl::Lookup(serial)) result = WindowImpl::Call(window, message, wParam, lParam);
+  });
+  return result;
 }
 
 bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
 #include "HtmlEvents.h"
+#include "WebData.h"
 #include <map>
 #include <vector>
 #include "platform/Text.h"
@@ -33,33 +34,6 @@ constexpr char kClickScript[] = R"JS(document.addEventListener('click', function
     chain.push({tag: String(node.tagName), href: node.getAttribute('href')});
   window.webkit.messageHandlers.vxClick.postMessage(chain);
 }, true);)JS";
-
-struct WebData {
-  std::string data;
-  std::string cache;
-};
-
-WebData& Folders() {
-  static WebData folders;
-  return folders;
-}
-
-WebKitWebContext* SharedContext() {
-  static WebKitWebContext* context = [] {
-    WebData const& folders = Folders();
-    if (folders.data.empty()) return webkit_web_context_get_default();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
-    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
-    // Cookies with an expiry outlive the process and are shared with the other process of the program.
-    std::string const cookies = folders.data + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    return made;
-  }();
-  return context;
-}
 
 class WebBrowserControl;
 
@@ -305,7 +279,7 @@ class WebBrowserControl final : public IOleObject,
     webkit_user_content_manager_add_script(content, clicks);
     webkit_user_script_unref(clicks);
     // Held by the control as well as by its container: the host window may go before the control closes.
-    m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+    m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit::SharedWebContext(),
                                                        "user-content-manager", content, nullptr)));
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
@@ -552,10 +526,6 @@ HRESULT OleCreate(CLSID const& clsid, REFIID riid, IOleClientSite* site, void** 
   HRESULT const result = static_cast<IOleObject*>(control)->QueryInterface(riid, object);
   static_cast<IOleObject*>(control)->Release();
   return result;
-}
-
-void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
-  Folders() = {ToUtf8(dataFolder), ToUtf8(cacheFolder)};
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "../gtk/UiThread.h"
 #include "MessagesX11.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -103,16 +104,15 @@ GdkFilterReturn Filter(GdkXEvent* xevent, GdkEvent*, gpointer) {
   return GDK_FILTER_REMOVE;
 }
 
+// Each thread that asks has a connection of its own, closed when the thread ends.
 xcb_connection_t* ThreadConnection() {
-  thread_local xcb_connection_t* connection = [] {
+  struct Connection {
     xcb_connection_t* made = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(made)) {
-      xcb_disconnect(made);
-      return static_cast<xcb_connection_t*>(nullptr);
-    }
-    return made;
-  }();
-  return connection;
+    ~Connection() { xcb_disconnect(made); }
+    xcb_connection_t* Usable() const { return xcb_connection_has_error(made) ? nullptr : made; }
+  };
+  thread_local Connection const connection;
+  return connection.Usable();
 }
 
 }  // namespace
@@ -133,6 +133,13 @@ void MarkWindowOwner(HWND window) {
 }  // namespace x11
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Windows, and the answers of other processes, belong to the user-interface thread: a call from
+  // another thread runs there, and the caller waits for its result.
+  if (!gtk::IsUiThread()) {
+    LRESULT result = 0;
+    gtk::RunOnUiThread([&] { result = SendMessage(window, message, wParam, lParam); });
+    return result;
+  }
   if (CWnd* local = CWnd::FromHandle(window)) return local->SendMessage(message, wParam, lParam);
   if (!window || !IsWindowingReady()) return 0;
   static std::uint32_t nextSequence = 0;
@@ -157,6 +164,13 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // From another thread the message is handed to the user-interface thread without waiting; it goes
+  // when the window exists.
+  if (!gtk::IsUiThread()) {
+    if (!window || !IsWindowingReady() || !IsWindow(window)) return false;
+    gtk::PostToUiThread([=] { PostMessage(window, message, wParam, lParam); });
+    return true;
+  }
   if (CWnd* local = CWnd::FromHandle(window)) return local->PostMessage(message, wParam, lParam);
   if (!window || !IsWindowingReady()) return false;
   return SendClientMessage(window, MessageAtom(message), {message, std::uint32_t(wParam), std::uint32_t(lParam), 0, 0});

@@ -7,15 +7,21 @@
 //                                             file; prints "registered N TEXT" or "refused N TEXT" for
 //                                             each, then "hotkey N MODIFIERS KEY" for each WM_HOTKEY
 //   vx-ui-gallery settings-path               prints where the settings file is read from
+//   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
+//                                             SECOND, and FIRST again after the clear-cache button's
+//                                             cleaning; prints the course (CacheCleanWindow.h)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "CacheCleanWindow.h"
 #include "GalleryWindow.h"
+#include "config/DataFolder.h"
 #include "config/Settings.h"
 #include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
 #include "platform/Text.h"
+#include "platform/WebBrowser.h"
 #include "ui/CustomMessageBox.h"
 #include "ui/MenbanDlg.h"
 
@@ -75,6 +81,15 @@ int RegisterHotkeys() {
   return platform::RunMessageLoop();
 }
 
+int CleanCache(int argc, char** argv) {
+  if (argc < 4) return 2;
+  // The program's own web data folders, so that the cleaning meets the cache folder it would meet there.
+  platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
+  gallery::CCacheCleanWindow window(platform::FromUtf8(argv[2]), platform::FromUtf8(argv[3]));
+  if (!window.OpenWithPage()) return 1;
+  return platform::RunMessageLoop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +107,9 @@ int main(int argc, char** argv) {
   if (what == "buttons") return ShowButtons();
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
+  if (what == "cache-clean") return CleanCache(argc, argv);
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " settings-path\n");
+               " settings-path | cache-clean FIRST SECOND\n");
   return 2;
 }
