@@ -18,6 +18,7 @@ from demo_platform import DemoPlatform  # noqa: E402
 LAUNCHER = os.environ["VX_LAUNCHER"]
 ACCOUNT_FIELD = (539, 205)  # in the login popup
 FIRST_SERVER = (124, 218)
+LOGIN_BUTTON = (507, 345)
 SERVER_NAME = "霜鼎一区"
 TITLE_TEXT = (255, 243, 205)
 
@@ -107,13 +108,15 @@ class MainWindowTest(unittest.TestCase):
         self.pids.append(self.launcher.process.pid)
         self.popup()
         wait_for(lambda: self.page_requests("/login/mac/"), timeout=30, what="the login page")
-        time.sleep(5)
+        wait_for(lambda: self.login_button_shown(True), timeout=30, what="the login form")
+        time.sleep(0.5)
         popup_x, popup_y, _, _ = geometry(self.popup())
         click(popup_x + ACCOUNT_FIELD[0], popup_y + ACCOUNT_FIELD[1])
         run("xdotool", "type", "--delay", "30", "player1")
         key("Return")
         wait_for(lambda: self.platform.state("login")["logins"], timeout=20, what="the login")
-        time.sleep(1.5)
+        wait_for(lambda: self.login_button_shown(False), timeout=30, what="the server list")
+        time.sleep(1)
         popup_x, popup_y, _, _ = geometry(self.popup())
         click(popup_x + FIRST_SERVER[0], popup_y + FIRST_SERVER[1])
         wait_for(lambda: self.load_beacons(), timeout=40, what="the game page")
@@ -121,6 +124,12 @@ class MainWindowTest(unittest.TestCase):
         self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
                                           if geometry(w)[2] > 705), None), what="the main window")
         time.sleep(0.5)
+
+    def login_button_shown(self, shown):
+        # The form's gold login button, where the list shows dark cards.
+        x, y, _, _ = geometry(self.popup())
+        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+        return (red > 180 and green > 140) == shown
 
     def beacons(self, event):
         return [b for b in self.platform.state("game")["beacons"] if b["event"] == event]
@@ -216,6 +225,30 @@ class MainWindowTest(unittest.TestCase):
         key("F10")
         wait_for(lambda: is_mapped(self.main), what="shown again")
         self.wait_geometry(self.maximised(), "the layout kept")
+
+    def tray_icon(self):
+        return wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
+                                     if geometry(w)[2] <= 32), None), what="the tray icon")
+
+    def tray_menu(self, item):
+        x, y, w, h = geometry(self.tray_icon())
+        click_button = ["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3"]
+        run(*click_button)
+        time.sleep(0.7)
+        # The menu opens at the pointer, 130 pixels to its left.
+        click(x + w // 2 - 100, y + h // 2 + (29, 55, 80)[item])
+
+    def test_tray(self):
+        self.start_and_play()
+        self.tray_menu(0)  # 隐藏/显示(F10)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the tray menu")
+        x, y, w, h = geometry(self.tray_icon())
+        click(x + w // 2, y + h // 2)
+        wait_for(lambda: is_mapped(self.main), what="shown by a click on the tray icon")
+        self.tray_menu(2)  # 退出
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+        wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
 
     def test_close_asks_and_ends_both_processes(self):
         self.start_and_play()
