@@ -140,13 +140,7 @@ bool CDiduda_VxDlg::OnInitDialog() {
   m_pTitleRight = ui::LoadPngImage(206);
 
   CenterWindow();
-  SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
-  m_bMaxMode = true;
-  FitToWorkArea();
-  LayoutTitleButtons();
-  m_btnMax.ShowWindow(SW_HIDE);
-  m_btnRestore.ShowWindow(SW_SHOW);
-  InvalidateStrip();
+  ApplyMaxLayout();
 
   m_pMaskDlg = std::make_unique<ui::CMenbanDlg>(this);
   if (m_pMaskDlg->Create(ui::CMenbanDlg::IDD, this))

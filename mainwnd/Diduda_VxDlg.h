@@ -77,6 +77,8 @@ class CDiduda_VxDlg : public platform::CDialog {
   void FitToWorkArea();
   void LayoutTitleButtons();
   void ShowTitleButtons(bool show);
+  void ApplyMaxLayout();
+  void ApplyNormalLayout();
   void Maximize();
   void Restore();
   void Minimize();

@@ -43,18 +43,19 @@ void CDiduda_VxDlg::ShowTitleButtons(bool show) {
   for (auto const& entry : kTitleButtons) (this->*entry.member).ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CDiduda_VxDlg::Maximize() {
+// The maximised layout: on the work area, the restore button in place of the maximise button.
+void CDiduda_VxDlg::ApplyMaxLayout() {
   SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
-  m_bMinimizedByButton = 0;
   m_bMaxMode = true;
-  m_btnMax.ShowWindow(SW_HIDE);
-  m_btnRestore.ShowWindow(SW_SHOW);
   FitToWorkArea();
   LayoutTitleButtons();
+  m_btnMax.ShowWindow(SW_HIDE);
+  m_btnRestore.ShowWindow(SW_SHOW);
+  InvalidateStrip();
 }
 
-void CDiduda_VxDlg::Restore() {
-  m_bMinimizedByButton = 0;
+// The normal layout: where the window was before it was first maximised, the maximise button shown.
+void CDiduda_VxDlg::ApplyNormalLayout() {
   m_bMaxMode = false;
   SendMessage(WM_SYSCOMMAND, SC_RESTORE);
   LayoutTitleButtons();
@@ -62,6 +63,16 @@ void CDiduda_VxDlg::Restore() {
   m_btnMax.ShowWindow(SW_SHOW);
   m_btnRestore.ShowWindow(SW_HIDE);
   InvalidateRect(kFixedStrip);
+}
+
+void CDiduda_VxDlg::Maximize() {
+  m_bMinimizedByButton = 0;
+  ApplyMaxLayout();
+}
+
+void CDiduda_VxDlg::Restore() {
+  m_bMinimizedByButton = 0;
+  ApplyNormalLayout();
 }
 
 void CDiduda_VxDlg::Minimize() {
@@ -121,24 +132,6 @@ void CDiduda_VxDlg::OnHotkey(int id) {
   }
 }
 
-void CDiduda_VxDlg::OnDoubleClick() {
-  if (IsZoomed()) {
-    m_bMaxMode = false;
-    SendMessage(WM_SYSCOMMAND, SC_RESTORE);
-    LayoutTitleButtons();
-    NotifyGameResize(false);
-    m_btnMax.ShowWindow(SW_SHOW);
-    m_btnRestore.ShowWindow(SW_HIDE);
-    InvalidateRect(kFixedStrip);
-  } else {
-    SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
-    m_bMaxMode = true;
-    FitToWorkArea();
-    LayoutTitleButtons();
-    m_btnMax.ShowWindow(SW_HIDE);
-    m_btnRestore.ShowWindow(SW_SHOW);
-    InvalidateStrip();
-  }
-}
+void CDiduda_VxDlg::OnDoubleClick() { IsZoomed() ? ApplyNormalLayout() : ApplyMaxLayout(); }
 
 }  // namespace mainwnd
