@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +30,14 @@ std::wstring FirstToken(std::wstring const& commandLine) {
   return commandLine.substr(0, commandLine.find_first_of(L" \t"));
 }
 
+// Whether the path names the file that this process runs.
+bool NamesRunningImage(std::string const& path) {
+  struct stat running {};
+  struct stat named {};
+  return ::stat("/proc/self/exe", &running) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 void InitCommandLine(int argc, char** argv) {
@@ -42,10 +51,17 @@ void InitCommandLine(int argc, char** argv) {
 
 std::wstring GetCommandLine() { return CommandLineText(); }
 
+// Once the program's file is replaced (a newer copy installed over it) or deleted while it runs, the
+// kernel adds " (deleted)" to the link. The program still goes by the path it was started from: its
+// folder, its name and the copy that a new process of it starts.
 std::wstring GetModuleFileName() {
-  char path[PATH_MAX];
-  ssize_t const length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? FromUtf8(std::string_view(path, static_cast<std::size_t>(length))) : std::wstring();
+  char buffer[PATH_MAX];
+  ssize_t const length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(length));
+  constexpr std::string_view kDeletedMark = " (deleted)";
+  if (path.ends_with(kDeletedMark) && !NamesRunningImage(path)) path.resize(path.size() - kDeletedMark.size());
+  return FromUtf8(path);
 }
 
 std::wstring GetApplicationName() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -51,6 +52,41 @@ TEST(ChildArguments, TakesTheProgramFromTheFirstTokenWithoutApplicationName) {
 TEST(ModuleFileName, NamesTheRunningExecutable) {
   EXPECT_EQ(platform::GetModuleFileName(), std::filesystem::canonical("/proc/self/exe").wstring());
   EXPECT_EQ(platform::GetApplicationName(), L"vx_platform_tests");
+}
+
+namespace fs = std::filesystem;
+
+// What happens to a program's file while it runs: a newer copy is renamed over it, it is deleted, nothing.
+void ReplaceWithNewer(fs::path const& program) {
+  testsupport::WriteBytes(program.string() + ".new", "newer");
+  fs::rename(program.string() + ".new", program);
+}
+void Delete(fs::path const& program) { fs::remove(program); }
+void Keep(fs::path const&) {}
+
+// The program keeps the path it was started from when its file is replaced or deleted while it runs; a
+// file whose name only looks like the kernel's mark for that keeps its name.
+TEST(ModuleFileName, KeepsThePathItWasStartedFrom) {
+  struct Case {
+    char const* name;
+    void (*change)(fs::path const& program);
+    char const* applicationName;
+  };
+  static constexpr Case kCases[] = {{"program", ReplaceWithNewer, "program"},
+                                    {"program.bin", Delete, "program"},
+                                    {"program (deleted)", Keep, "program (deleted)"}};
+  for (auto const& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempFolder folder;
+    fs::path const program = folder.path() / c.name;
+    fs::copy_file(VX_REPORT_MODULE_PATH, program);
+    testsupport::SpawnedProcess child({program.string(), (folder.path() / "go").string()});
+    ASSERT_EQ(child.ReadLine(), "ready");
+    c.change(program);
+    testsupport::WriteBytes(folder.path() / "go", "");
+    EXPECT_EQ(child.ReadLine(), program.string());
+    EXPECT_EQ(child.ReadLine(), c.applicationName);
+  }
 }
 
 }  // namespace
