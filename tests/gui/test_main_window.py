@@ -250,6 +250,26 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
 
+    def test_hotkeys_while_another_window_is_in_front(self):
+        self.start_and_play()
+        other = subprocess.Popen(["xmessage", "-geometry", "300x80+60+200", "another program"])
+        self.addCleanup(other.kill)
+        window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--class", "Xmessage").split()[0])
+        run("xdotool", "windowactivate", "--sync", str(window))
+        key("F11")  # full screen only for the window in front: nothing happens
+        time.sleep(1.5)
+        self.assertEqual(geometry(self.main), self.maximised())
+        key("F10")  # the boss key works whatever is in front
+        wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
+        key("F10")
+        wait_for(lambda: is_mapped(self.main), what="shown by the boss key")
+        # After the window's own minimise button the boss key brings the window back in its layout.
+        click(*self.title_button(86))
+        wait_for(lambda: "window state: Iconic" in run("xprop", "-id", str(self.main), "WM_STATE"), what="minimised")
+        key("F10")
+        wait_for(lambda: "window state: Normal" in run("xprop", "-id", str(self.main), "WM_STATE"), what="restored")
+        self.wait_geometry(self.maximised(), "the maximised layout again")
+
     def test_close_asks_and_ends_both_processes(self):
         self.start_and_play()
         click(*self.title_button(28))
