@@ -195,6 +195,14 @@ class MainWindowTest(unittest.TestCase):
         click(x + w // 2, y + h - 14)
         line = wait_for(lambda: self.debug_line("单击事件:"), what="the click line")
         self.assertTrue(line.endswith("#rules"), line)
+        # Cleaning the cache keeps the login: the game page comes again after a refresh.
+        click(*self.title_button(349 - 40))
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        pages = self.platform.state("game")["pages"]
+        time.sleep(1)
+        click(*self.title_button(428 - 25))
+        wait_for(lambda: self.platform.state("game")["pages"] > pages, what="the game page after cleaning")
+        self.assertEqual(self.platform.state("game")["refused"], 0)
 
     def debug_line(self, prefix):
         while True:
