@@ -7,15 +7,20 @@
 //                                             file; prints "registered N TEXT" or "refused N TEXT" for
 //                                             each, then "hotkey N MODIFIERS KEY" for each WM_HOTKEY
 //   vx-ui-gallery settings-path               prints where the settings file is read from
+//   vx-ui-gallery login                       the login window, with the launcher's web data folders;
+//                                             prints "login chose ADDRESS" when it ends
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "GalleryWindow.h"
+#include "config/DataFolder.h"
 #include "config/Settings.h"
+#include "login/DidudaLogin.h"
 #include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
 #include "platform/Text.h"
+#include "platform/WebBrowser.h"
 #include "ui/CustomMessageBox.h"
 #include "ui/MenbanDlg.h"
 
@@ -75,6 +80,15 @@ int RegisterHotkeys() {
   return platform::RunMessageLoop();
 }
 
+// The login as the launcher runs it before its main window, without what comes after it.
+int RunLogin() {
+  platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
+  login::CDidudaLogin window;
+  window.DoModal();
+  std::printf("login chose %s\n", platform::ToUtf8(window.GetSelectedUrl()).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +106,9 @@ int main(int argc, char** argv) {
   if (what == "buttons") return ShowButtons();
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
+  if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " settings-path\n");
+               " settings-path | login\n");
   return 2;
 }
