@@ -50,18 +50,58 @@ class WindowImpl {
     return window->m_impl && window->m_impl->m_alive ? window->m_impl->m_fixed : nullptr;
   }
 
-  // Owned windows stand above their owner. One shown before its owner was mapped is announced again, so
-  // that the window manager keeps it above from now on.
+  // Owned windows stand above their owner. One whose show waited for this owner is shown now; one shown
+  // earlier is announced again, so that the window manager keeps it above from now on.
   static void RaiseOwnedWindows(CWnd* owner) {
     GtkWindow* ownerWindow = TopLevelOf(owner);
     for (auto const& [serial, window] : Registry()) {
       WindowImpl* impl = window->m_impl.get();
-      if (window->m_pParent != owner || !impl || !impl->m_topLevel || !gtk_widget_get_visible(impl->m_widget)) continue;
+      if (window->m_pParent != owner || !impl || !impl->m_topLevel) continue;
+      if (impl->m_deferredShow) {
+        impl->RunDeferredShow();
+        continue;
+      }
+      if (!gtk_widget_get_visible(impl->m_widget)) continue;
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), nullptr);
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), ownerWindow);
       if (GdkWindow* gdkWindow = impl->GdkWin()) gdk_window_raise(gdkWindow);
     }
   }
+
+  // A window manager that maps an owned window before its owner stacks it as a window of its own, and a
+  // click on the owner later buries it; announcing the owner afterwards does not reliably undo that. So a
+  // window shown while its owner is not mapped yet waits until the owner is shown, or at the latest until
+  // the main loop runs again (an owner that stays hidden does not keep it hidden).
+  static bool OwnerUnmapped(CWnd* window) {
+    GtkWindow* owner = window->m_pParent ? TopLevelOf(window->m_pParent) : nullptr;
+    return owner && !gtk_widget_get_mapped(GTK_WIDGET(owner));
+  }
+
+  void DeferShow(int command) {
+    m_deferredShow = command;
+    if (!m_deferredSource) m_deferredSource = g_idle_add(OnDeferredShow, this);
+  }
+
+  void CancelDeferredShow() {
+    m_deferredShow = 0;
+    if (m_deferredSource) g_source_remove(m_deferredSource);
+    m_deferredSource = 0;
+  }
+
+  void RunDeferredShow() {
+    int const command = m_deferredShow;
+    CancelDeferredShow();
+    if (command) ShowTopLevel(m_owner, command);
+  }
+
+  static gboolean OnDeferredShow(gpointer data) {
+    auto* self = static_cast<WindowImpl*>(data);
+    self->m_deferredSource = 0;
+    self->RunDeferredShow();
+    return G_SOURCE_REMOVE;
+  }
+
+  static void ShowTopLevel(CWnd* self, int command);
 
   static LRESULT Call(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->WindowProc(message, wParam, lParam);
@@ -117,6 +157,7 @@ class WindowImpl {
     if (m_hwnd) x11::DropWindowHotkeys(m_hwnd);
     for (auto const& [id, source] : m_timers) g_source_remove(source);
     m_timers.clear();
+    CancelDeferredShow();
     CancelHover();
     Registry().erase(m_serial);
     if (m_widget) {
@@ -317,6 +358,8 @@ class WindowImpl {
   bool m_pointerInside = false;
   bool m_iconic = false;
   bool m_zoomed = false;
+  int m_deferredShow = 0;  // a show command waiting for the owner (SW_HIDE, 0, never waits)
+  guint m_deferredSource = 0;
   // The last press of the left button, for moving the window as if by its caption.
   guint32 m_pressTime = GDK_CURRENT_TIME;
   CursorKind m_cursor = CursorKind::Arrow;
@@ -346,7 +389,11 @@ bool CWnd::CreateTopLevel(CWnd* owner, Rect rect, std::wstring const& title) {
   gtk_widget_set_app_paintable(widget, TRUE);
   gtk_window_set_decorated(GTK_WINDOW(widget), (m_nStyle & WS_CAPTION) != 0);
   gtk_window_set_title(GTK_WINDOW(widget), ToUtf8(title).c_str());
-  if (GtkWindow* ownerWindow = WindowImpl::TopLevelOf(owner)) gtk_window_set_transient_for(GTK_WINDOW(widget), ownerWindow);
+  if (GtkWindow* ownerWindow = WindowImpl::TopLevelOf(owner)) {
+    gtk_window_set_transient_for(GTK_WINDOW(widget), ownerWindow);
+    // An owned window has no taskbar button of its own; its owner's stands for both.
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), TRUE);
+  }
   m_impl->m_fixed = gtk::NewClientFixed();
   gtk_container_add(GTK_CONTAINER(widget), m_impl->m_fixed);
   gtk_widget_show(m_impl->m_fixed);
@@ -485,19 +532,8 @@ void CWnd::CenterWindow() {
                SWP_NOSIZE | SWP_NOZORDER);
 }
 
-bool CWnd::ShowWindow(int command) {
-  if (!Alive(m_impl)) return false;
-  GtkWidget* widget = m_impl->m_widget;
-  bool const wasVisible = gtk_widget_get_visible(widget);
-  if (!m_impl->m_topLevel) {
-    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
-    return wasVisible;
-  }
-  // An embedded window is shown and hidden; its place is its socket's.
-  if (GTK_IS_PLUG(widget)) {
-    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
-    return wasVisible;
-  }
+void WindowImpl::ShowTopLevel(CWnd* self, int command) {
+  GtkWidget* widget = self->m_impl->m_widget;
   GtkWindow* window = GTK_WINDOW(widget);
   switch (command) {
     case SW_HIDE: gtk_widget_hide(widget); break;
@@ -519,12 +555,34 @@ bool CWnd::ShowWindow(int command) {
       break;
     default: gtk_window_present(window); break;
   }
-  if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED) WindowImpl::RaiseOwnedWindows(this);
+  if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED) RaiseOwnedWindows(self);
   // Window managers place a new window as they see fit; a window the program placed goes back there.
   // A restore goes back to where the window manager kept the window before it was maximised.
-  if (m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED && command != SW_MAXIMIZE &&
-      command != SW_RESTORE && !m_impl->m_zoomed)
-    gtk_window_move(window, m_impl->m_rect.left, m_impl->m_rect.top);
+  if (self->m_bPlaced && command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED &&
+      command != SW_MAXIMIZE && command != SW_RESTORE && !self->m_impl->m_zoomed)
+    gtk_window_move(window, self->m_impl->m_rect.left, self->m_impl->m_rect.top);
+}
+
+bool CWnd::ShowWindow(int command) {
+  if (!Alive(m_impl)) return false;
+  GtkWidget* widget = m_impl->m_widget;
+  bool const wasVisible = gtk_widget_get_visible(widget);
+  if (!m_impl->m_topLevel) {
+    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
+    return wasVisible;
+  }
+  // An embedded window is shown and hidden; its place is its socket's.
+  if (GTK_IS_PLUG(widget)) {
+    command == SW_HIDE ? gtk_widget_hide(widget) : gtk_widget_show(widget);
+    return wasVisible;
+  }
+  bool const showing = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+  if (showing && !wasVisible && WindowImpl::OwnerUnmapped(this)) {
+    m_impl->DeferShow(command);
+    return wasVisible;
+  }
+  m_impl->CancelDeferredShow();
+  WindowImpl::ShowTopLevel(this, command);
   return wasVisible;
 }
 

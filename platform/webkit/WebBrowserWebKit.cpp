@@ -141,12 +141,14 @@ class WebBrowserControl final : public IOleObject,
       gtk::ForgetWindowClass(m_outerHandle);
       gtk::ForgetWindowClass(m_viewHandle);
       g_signal_handlers_disconnect_by_data(m_view, this);
-      g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(m_view)), this);
+      g_signal_handlers_disconnect_by_data(m_content, this);
       gtk_widget_destroy(m_outer);
       g_object_unref(m_outer);
       g_object_unref(m_view);
+      g_object_unref(m_content);
     }
     m_outer = m_view = nullptr;
+    m_content = nullptr;
     m_outerHandle = m_viewHandle = 0;
     return S_OK;
   }
@@ -278,10 +280,11 @@ class WebBrowserControl final : public IOleObject,
                                                                 kScriptWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, clicks);
     webkit_user_script_unref(clicks);
-    // Held by the control as well as by its container: the host window may go before the control closes.
+    // The host window may be destroyed before the control is closed, taking the view with it: the control
+    // keeps its own references to the view and its content manager until Close.
     m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit::SharedWebContext(),
                                                        "user-content-manager", content, nullptr)));
-    g_object_unref(content);
+    m_content = content;
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -468,6 +471,7 @@ class WebBrowserControl final : public IOleObject,
   std::uint32_t m_generation = 0;
   GtkWidget* m_outer = nullptr;
   GtkWidget* m_view = nullptr;
+  WebKitUserContentManager* m_content = nullptr;
   HWND m_outerHandle = 0;
   HWND m_viewHandle = 0;
 };

@@ -10,6 +10,8 @@
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
 //                                             SECOND, and FIRST again after the clear-cache button's
 //                                             cleaning; prints the course (CacheCleanWindow.h)
+//   vx-ui-gallery login                       the login window, with the launcher's web data folders;
+//                                             prints "login chose ADDRESS" when it ends
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 #include "GalleryWindow.h"
 #include "config/DataFolder.h"
 #include "config/Settings.h"
+#include "login/DidudaLogin.h"
 #include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
 #include "platform/Text.h"
@@ -90,6 +93,15 @@ int CleanCache(int argc, char** argv) {
   return platform::RunMessageLoop();
 }
 
+// The login as the launcher runs it before its main window, without what comes after it.
+int RunLogin() {
+  platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
+  login::CDidudaLogin window;
+  window.DoModal();
+  std::printf("login chose %s\n", platform::ToUtf8(window.GetSelectedUrl()).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,8 +120,9 @@ int main(int argc, char** argv) {
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
   if (what == "cache-clean") return CleanCache(argc, argv);
+  if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " settings-path | cache-clean FIRST SECOND\n");
+               " settings-path | cache-clean FIRST SECOND | login\n");
   return 2;
 }
