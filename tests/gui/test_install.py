@@ -74,7 +74,13 @@ def processes_below(folder):
 
 
 def cmdline(pid):
-    return read(f"/proc/{pid}/cmdline", "rb").decode().split("\0")[:-1]
+    # Right after the exec the argument area can read empty for a moment on a busy machine.
+    def arguments():
+        try:
+            return read(f"/proc/{pid}/cmdline", "rb").decode().split("\0")[:-1]
+        except FileNotFoundError:
+            return ["<ended>"]
+    return wait_for(arguments, timeout=5, what=f"the arguments of process {pid}")
 
 
 def window_name(window):
