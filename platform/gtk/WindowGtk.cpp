@@ -216,7 +216,6 @@ class WindowImpl {
     CWnd* window = self->m_owner;
     LPARAM const client = MakePointParam(int(event->x), int(event->y));
     if (event->button != 1) return FALSE;
-    self->m_pressTime = event->time;
     LRESULT const hit = window->SendMessage(WM_NCHITTEST, 0, MakePointParam(int(event->x_root), int(event->y_root)));
     if (event->type == GDK_BUTTON_PRESS) {
       if (hit == HTCAPTION) {
@@ -241,6 +240,7 @@ class WindowImpl {
   }
 
   static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    if (event->button == 1) self->m_dragPending = false;
     self->UpdateInside(event->x, event->y);
     LPARAM const client = MakePointParam(int(event->x), int(event->y));
     if (event->button == 1) Input(self->m_owner, WM_LBUTTONUP, 0, client);
@@ -248,7 +248,19 @@ class WindowImpl {
     return !self->m_topLevel;
   }
 
-  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, WindowImpl* self) {
+  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, WindowImpl* self) {
+    // A caption press moves the window once the pointer has gone past the drag threshold with the button
+    // held, so that a click or a double click stays a click.
+    if (self->m_dragPending) {
+      if (!(event->state & GDK_BUTTON1_MASK)) {
+        self->m_dragPending = false;
+      } else if (gtk_drag_check_threshold(widget, self->m_dragFrom.x, self->m_dragFrom.y, int(event->x_root),
+                                          int(event->y_root))) {
+        self->m_dragPending = false;
+        gtk_window_begin_move_drag(GTK_WINDOW(self->m_widget), 1, self->m_dragFrom.x, self->m_dragFrom.y, event->time);
+        return TRUE;
+      }
+    }
     self->UpdateInside(event->x, event->y);
     if (self->m_pointerInside) self->StartHover();
     Input(self->m_owner, WM_MOUSEMOVE, 0, MakePointParam(int(event->x), int(event->y)));
@@ -361,7 +373,8 @@ class WindowImpl {
   int m_deferredShow = 0;  // a show command waiting for the owner (SW_HIDE, 0, never waits)
   guint m_deferredSource = 0;
   // The last press of the left button, for moving the window as if by its caption.
-  guint32 m_pressTime = GDK_CURRENT_TIME;
+  bool m_dragPending = false;
+  Point m_dragFrom{};
   CursorKind m_cursor = CursorKind::Arrow;
 };
 
@@ -866,10 +879,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
     case WM_SYSKEYDOWN: return 1;  // not handled: the key goes on to the focused control
     case WM_CLOSE: DestroyWindow(); return 0;
     case WM_NCLBUTTONDOWN:
-      // Moves the window with the mouse, as a press on a caption would.
+      // Moves the window with the mouse, as a press on a caption would, once the pointer moves with the
+      // button held.
       if (LRESULT(wParam) == HTCAPTION && Alive(m_impl) && m_impl->m_topLevel) {
-        Point const at = GetCursorPos();
-        gtk_window_begin_move_drag(GTK_WINDOW(m_impl->m_widget), 1, at.x, at.y, m_impl->m_pressTime);
+        m_impl->m_dragPending = true;
+        m_impl->m_dragFrom = GetCursorPos();
       }
       return 0;
     case WM_SYSCOMMAND:

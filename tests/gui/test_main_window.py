@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+from xdriver import Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform  # noqa: E402
@@ -233,6 +233,22 @@ class MainWindowTest(unittest.TestCase):
         key("F10")
         wait_for(lambda: is_mapped(self.main), what="shown again")
         self.wait_geometry(self.maximised(), "the layout kept")
+        # A double click on the title strip switches between the two layouts; only the normal one drags.
+        x, y, _, _ = geometry(self.main)
+        click(x + 400, y + 15, repeat=2)
+        self.wait_geometry(self.normal(), "the normal layout after a double click")
+        x, y, w, h = geometry(self.main)
+        move(x + 400, y + 15)
+        press()
+        for step in range(1, 6):
+            move(x + 400 + 10 * step, y + 15 + 8 * step)
+        release()
+        # The window manager starts moving once the pointer passed its threshold: a few pixels may stay behind.
+        wait_for(lambda: abs(geometry(self.main)[0] - x - 50) <= 4 and abs(geometry(self.main)[1] - y - 40) <= 4,
+                 what="the window dragged by its title strip")
+        x, y, _, _ = geometry(self.main)
+        click(x + 400, y + 15, repeat=2)
+        self.wait_geometry(self.maximised(), "the maximised layout after a double click")
 
     def tray_icon(self):
         return wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
