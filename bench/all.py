@@ -100,7 +100,8 @@ def table(results, notes_start, notes_end):
                 n, ok, total, fmt(login), fmt(frame), fmt(load), fmt(own, 1), fmt(pss, 1), fmt(cpu, 2),
                 fmt(hold, 2), fmt(fps)))
         out.append("(CPU s: CPU time of the process tree from the start, ours from the click, to the memory reading"
-                   " 5 s after the page's beacons; CPU cores in game: ours only, the tree's CPU over the last 4 s)")
+                   " 5 s after the page's beacons; CPU cores in game: the tree's CPU time over the last 4 s of those"
+                   " 5 s, while the page animates)")
     return "\n".join(out) + "\n"
 
 

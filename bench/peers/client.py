@@ -22,6 +22,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -143,7 +144,9 @@ class DemoPlatform:
 
 # ---------------------------------------------------------------------------------- the road
 def cpu_ticks(members):
-    return {pid: st[2] + st[3] for pid, st in members.items()}
+    """Each process's own CPU ticks (user + system). Its children's are left out: a child reaped between two
+    readings (the login page's web process ends after the server click) would bring its whole life's CPU time."""
+    return {pid: st[2] for pid, st in members.items()}
 
 
 class Road:
@@ -296,6 +299,9 @@ def launch_client(c, server, desk, run_dir, tag, args):
             res["cpu_s"] = round(cpu, 2)
             res["hold_cores"] = round(sum(v - ticks1.get(pid, 0) for pid, v in ticks2.items()) / peers.CLK_TCK
                                       / (t1 - hold0), 2)
+            res["hold_cores_by_proc"] = sorted(
+                ((road.label(pid, members), round((v - ticks1.get(pid, 0)) / peers.CLK_TCK / (t1 - hold0), 2))
+                 for pid, v in ticks2.items()), key=lambda x: -x[1])
             res["bg_cores"] = round(max(0.0, (busy1 - busy0) / peers.CLK_TCK - cpu) / (t1 - t["click"]), 2)
             fps = server.recorder.get(tag).get("fps", [])
             res["fps"] = round(fps[-1]["frames"] * 1000 / fps[-1]["span"], 1) if fps and fps[-1].get("span") else None
@@ -364,11 +370,20 @@ def run_peers(args, rest):
     peers.CONTENDERS.extend(clients)
     original = peers.launch
 
+    def launch_peer(c, server, desk, run_dir, tag, hargs):
+        sampled = {}
+        sampler = threading.Thread(target=sample_hold, args=(server, tag, hargs, sampled), daemon=True)
+        sampler.start()
+        res = original(c, server, desk, run_dir, tag, hargs)
+        sampler.join(timeout=hargs.hold + 5)
+        res["hold_cores"] = sampled.get("hold_cores")
+        return res
+
     def launch(c, server, desk, run_dir, tag, hargs):
         if isinstance(c, ClientContender):
             hargs.xbench = args.xbench
             return launch_client(c, server, desk, run_dir, tag, hargs)
-        return original(c, server, desk, run_dir, tag, hargs)
+        return launch_peer(c, server, desk, run_dir, tag, hargs)
 
     peers.launch = launch
     os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
@@ -391,6 +406,21 @@ def run_peers(args, rest):
     if "--list" not in rest and os.path.exists(json_path):
         with open(json_path) as f:
             client_report(json.load(f), [c.name for c in clients])
+
+
+def sample_hold(server, tag, args, out):
+    """For a peer, beside the harness's launch(): the tree's CPU over the same part of the hold as ours (from one
+    second after the later beacon until just before the harness reads the memory), found by the launch's mark."""
+    ev = server.recorder.wait(tag, ("loaded", "frame"), time.monotonic() + args.timeout + 10)
+    if "loaded" not in ev or "frame" not in ev:
+        return
+    last = max(ev["loaded"]["mono"], ev["frame"]["mono"])
+    time.sleep(max(0.0, last + 1.0 - time.monotonic()))
+    t0, ticks0 = time.monotonic(), cpu_ticks(peers.tree([], peers.MARK, tag))
+    time.sleep(max(0.0, last + args.hold - 0.2 - time.monotonic()))
+    t1, ticks1 = time.monotonic(), cpu_ticks(peers.tree([], peers.MARK, tag))
+    if t1 > t0:
+        out["hold_cores"] = round(sum(v - ticks0.get(pid, 0) for pid, v in ticks1.items()) / peers.CLK_TCK / (t1 - t0), 2)
 
 
 def client_report(data, names, out=sys.stdout):
@@ -416,6 +446,8 @@ def client_report(data, names, out=sys.stdout):
         if last:
             w("%s, anon+shmem MiB per process (last round): %s\n" % (
                 n, ", ".join("%s %.1f" % tuple(x) for x in last[-1]["own_by_proc"])))
+            w("%s, CPU cores in game per process (last round): %s\n" % (
+                n, ", ".join("%s %.2f" % tuple(x) for x in last[-1].get("hold_cores_by_proc", []))))
     w("(login: from the start of the launcher; click: from the click on the first server card, which starts the\n"
       " game frame process; CPU cores in game: CPU time of the whole tree over the last 4 s of the hold, while\n"
       " the page animates and nobody touches anything; memory: the whole tree 5 s after the later beacon)\n")
