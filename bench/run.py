@@ -5,6 +5,7 @@
   md5        GetFileMd5 of that file against `openssl md5`
 
 Usage: python3 bench/run.py [BUILD_DIR]   (default: build). Each side runs 5 times; the best time counts.
+bench/all.py runs these with the other benches.
 """
 import os
 import subprocess
@@ -30,9 +31,9 @@ def best_time(command, cleanup=None):
     return best
 
 
-def main():
-    build = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
-    bench = build / "bench" / "vx_update_bench"
+def measure(build):
+    """The update benches' best times in seconds: ours and the usual tool's, for the download and the MD5."""
+    bench = Path(build).resolve() / "bench" / "vx_update_bench"
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
         offers = folder / "offers"
@@ -50,13 +51,21 @@ def main():
             def remove():
                 out.unlink(missing_ok=True)
 
-            ours = best_time([str(bench), "download", url, str(out)], remove)
-            curl = best_time(["curl", "-s", "-o", str(out), url], remove)
-            ours_md5 = best_time([str(bench), "md5", str(offers / "good")])
-            openssl_md5 = best_time(["openssl", "md5", str(offers / "good")])
+            result = {"download_ours_s": best_time([str(bench), "download", url, str(out)], remove),
+                      "download_curl_s": best_time(["curl", "-s", "-o", str(out), url], remove),
+                      "md5_ours_s": best_time([str(bench), "md5", str(offers / "good")]),
+                      "md5_openssl_s": best_time(["openssl", "md5", str(offers / "good")])}
         finally:
             server.terminate()
             server.wait()
+            server.stdout.close()
+    return result
+
+
+def main():
+    r = measure(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build")
+    ours, curl, ours_md5, openssl_md5 = (r["download_ours_s"], r["download_curl_s"], r["md5_ours_s"],
+                                         r["md5_openssl_s"])
     mb = SIZE / 1e6
     print(f"download 50 MB: ours {ours:.3f} s ({mb / ours:.0f} MB/s), curl -o {curl:.3f} s "
           f"({mb / curl:.0f} MB/s), ratio ours/curl {ours / curl:.2f}")

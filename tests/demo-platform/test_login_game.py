@@ -110,6 +110,24 @@ class LoginAndGameTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn(f'data-server="{name.replace("&", "&amp;")}"', page)
 
+    def test_server_links_can_lead_to_another_game_address(self):
+        for game_url, joint in (("http://127.0.0.1:9/index.html?play_gamecode&tag=t1", "&"),
+                                ("http://127.0.0.1:9/play_gamecode", "?")):
+            with self.subTest(game_url=game_url):
+                platform = DemoPlatform("--game-url", game_url)
+                self.addCleanup(platform.stop)
+                browser = Browser(platform)
+                browser.log_in()
+                status, _, page = browser.get(MAC_PATH)
+                self.assertEqual(status, 200)
+                parser = ServerCards()
+                parser.feed(page)
+                self.assertGreaterEqual(len(parser.cards), 4)
+                for sid, (href, name) in enumerate(parser.cards, 1):
+                    self.assertEqual(href, f"{game_url}{joint}code=dorn&sid={sid}&svname="
+                                     + urllib.parse.quote(name, safe="") + "/")
+                    self.assertEqual(launcher_server_name(href), name)
+
     def test_login_address_takes_any_mac_text(self):
         cases = [
             ("/login/mac/00-1A-2B-3C-4D-5E/", 200, "00-1A-2B-3C-4D-5E"),

@@ -88,9 +88,11 @@ class GameSide:
 
     def asset(self, request):
         path = urllib.parse.urlsplit(request.path).path
-        status = self.assets[path].send(request)
+        # Noted before the answer goes out: the client's next request may be handled on another thread
+        # as soon as it has this answer.
         with self.lock:
-            self.fetched.append({"path": path, "status": status})
+            self.fetched.append({"path": path, "status": self.assets[path].status(request)})
+        self.assets[path].send(request)
 
     def beacon(self, request):
         with self.lock:

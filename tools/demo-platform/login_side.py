@@ -10,7 +10,8 @@ The login address is branding string 114 with the program's "mac/<MAC>/" segment
 
 The session cookie is "vx_session": Max-Age one day, or thirty days with 记住我, an Expires date as well,
 Path=/, HttpOnly, SameSite=Lax. Each server of the list is a link to the game page at
-/game/play_gamecode?code=<game>&sid=<n>&svname=<percent-escaped UTF-8 name>/ on this server.
+/game/play_gamecode?code=<game>&sid=<n>&svname=<percent-escaped UTF-8 name>/ on this server, or, with
+--game-url ADDRESS, to ADDRESS with the same query items added (the benchmarks point it at their own page).
 The password is only checked for being sent; it is never stored, logged or shown.
 
 Settings, changed through /control/login?key=value (all back to these by /control/reset):
@@ -43,7 +44,9 @@ SERVERS = (
 
 
 def add_arguments(parser):
-    pass
+    parser.add_argument("--game-url", help="the server list's links lead to this address (code, sid and svname "
+                        "added to its query) instead of the platform's game page; it should hold play_gamecode, "
+                        "the launcher's mark of a game address")
 
 
 def make_side(platform):
@@ -61,8 +64,9 @@ def login_prefix(address):
     return urllib.parse.urlsplit(base).path + between
 
 
-def game_address(base_url, code, sid, name):
-    return (f"{base_url}/game/play_gamecode?code={urllib.parse.quote(code)}&sid={sid}"
+def game_address(game_url, code, sid, name):
+    joint = "&" if "?" in game_url else "?"
+    return (f"{game_url}{joint}code={urllib.parse.quote(code)}&sid={sid}"
             f"&svname={urllib.parse.quote(name, safe='')}/")
 
 
@@ -72,6 +76,7 @@ class LoginSide:
         self.prefix = login_prefix(platform.branding.get(114, "").split("\\0")[0] or "/login/")
         version_query = platform.branding.get(192, "").partition("?")[2]
         self.game_code = urllib.parse.parse_qs(version_query).get("g", ["dorn"])[0]
+        self.game_url = platform.args.game_url or platform.base_url + "/game/play_gamecode"
         self.lock = threading.Lock()
         self.reset()
 
@@ -181,7 +186,7 @@ class LoginSide:
                       mac=mac or "未读取到网卡")
 
     def server_card(self, sid, name, kind, status, line):
-        address = game_address(self.platform.base_url, self.game_code, sid, name)
+        address = game_address(self.game_url, self.game_code, sid, name)
         return (f'<a class="server {kind}" href="{escape(address)}">'
                 f'<span class="sid">{sid:02d}</span><span class="name">{escape(name)}</span>'
                 f'<span class="status">{escape(status)}</span><span class="line">{escape(line)}</span></a>\n')

@@ -64,11 +64,15 @@ class CachedFile:
         self.content_type = content_type
         self.etag = '"' + hashlib.sha256(body).hexdigest()[:20] + '"'
 
+    def status(self, request):
+        """304 when the request names this file's ETag, 200 otherwise."""
+        asked = request.headers.get("If-None-Match", "")
+        return 304 if self.etag in [tag.strip() for tag in asked.split(",")] else 200
+
     def send(self, request):
         """Sends the file or 304; answers the status it sent."""
         headers = [("Cache-Control", f"public, max-age={self.MAX_AGE}"), ("ETag", self.etag)]
-        asked = request.headers.get("If-None-Match", "")
-        if self.etag in [tag.strip() for tag in asked.split(",")]:
+        if self.status(request) == 304:
             request.send_response(304)
             for name, value in headers:
                 request.send_header(name, value)
