@@ -24,6 +24,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -371,10 +372,22 @@ def run_peers(args, rest):
     original = peers.launch
 
     def launch_peer(c, server, desk, run_dir, tag, hargs):
-        sampled = {}
-        sampler = threading.Thread(target=sample_hold, args=(server, tag, hargs, sampled), daemon=True)
+        # The harness's launch, with its one Popen noted: Chromium writes its process titles over its
+        # environment, so the launch's mark alone does not find its tree.
+        sampled, started = {}, []
+
+        def popen(*a, **kw):
+            p = subprocess.Popen(*a, **kw)
+            started.append(p.pid)
+            return p
+
+        sampler = threading.Thread(target=sample_hold, args=(server, tag, hargs, sampled, started), daemon=True)
         sampler.start()
-        res = original(c, server, desk, run_dir, tag, hargs)
+        peers.subprocess = types.SimpleNamespace(**dict(vars(subprocess), Popen=popen))
+        try:
+            res = original(c, server, desk, run_dir, tag, hargs)
+        finally:
+            peers.subprocess = subprocess
         sampler.join(timeout=hargs.hold + 5)
         res["hold_cores"] = sampled.get("hold_cores")
         return res
@@ -408,17 +421,17 @@ def run_peers(args, rest):
             client_report(json.load(f), [c.name for c in clients])
 
 
-def sample_hold(server, tag, args, out):
+def sample_hold(server, tag, args, out, roots):
     """For a peer, beside the harness's launch(): the tree's CPU over the same part of the hold as ours (from one
-    second after the later beacon until just before the harness reads the memory), found by the launch's mark."""
+    second after the later beacon until just before the harness reads the memory), found as the harness finds it."""
     ev = server.recorder.wait(tag, ("loaded", "frame"), time.monotonic() + args.timeout + 10)
     if "loaded" not in ev or "frame" not in ev:
         return
     last = max(ev["loaded"]["mono"], ev["frame"]["mono"])
     time.sleep(max(0.0, last + 1.0 - time.monotonic()))
-    t0, ticks0 = time.monotonic(), cpu_ticks(peers.tree([], peers.MARK, tag))
+    t0, ticks0 = time.monotonic(), cpu_ticks(peers.tree(roots[:1], peers.MARK, tag))
     time.sleep(max(0.0, last + args.hold - 0.2 - time.monotonic()))
-    t1, ticks1 = time.monotonic(), cpu_ticks(peers.tree([], peers.MARK, tag))
+    t1, ticks1 = time.monotonic(), cpu_ticks(peers.tree(roots[:1], peers.MARK, tag))
     if t1 > t0:
         out["hold_cores"] = round(sum(v - ticks0.get(pid, 0) for pid, v in ticks1.items()) / peers.CLK_TCK / (t1 - t0), 2)
 
