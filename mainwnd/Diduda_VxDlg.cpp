@@ -189,21 +189,12 @@ void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
   Rect const strip{client.left, client.top, client.right, client.top + gameframe::kTitleBarHeight};
   ui::CMyMemDC memDC(cr, strip);
   cairo_t* dc = memDC;
-  auto const fill = [dc](ui::Image const& image, int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    cairo_save(dc);
-    cairo_set_source_surface(dc, image.Surface(), x, y);
-    cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_REPEAT);
-    cairo_rectangle(dc, x, y, width, height);
-    cairo_fill(dc);
-    cairo_restore(dc);
-  };
   int const leftWidth = m_pTitleLeft->GetWidth();
   int const rightWidth = m_pTitleRight->GetWidth();
-  fill(*m_pTitleLeft, client.left, client.top, leftWidth, m_pTitleLeft->GetHeight());
-  fill(*m_pTitleMid, client.left + leftWidth, client.top, client.Width() - leftWidth - rightWidth,
-       m_pTitleMid->GetHeight());
-  fill(*m_pTitleRight, client.right - rightWidth, client.top, rightWidth, m_pTitleRight->GetHeight());
+  m_pTitleLeft->FillTiled(dc, client.left, client.top, leftWidth, m_pTitleLeft->GetHeight());
+  m_pTitleMid->FillTiled(dc, client.left + leftWidth, client.top, client.Width() - leftWidth - rightWidth,
+                         m_pTitleMid->GetHeight());
+  m_pTitleRight->FillTiled(dc, client.right - rightWidth, client.top, rightWidth, m_pTitleRight->GetHeight());
   if (!m_strServerName.empty()) {
     ui::TextStyle style;
     style.family = "微软雅黑";

@@ -40,6 +40,16 @@ void Image::Draw(cairo_t* cr, double x, double y) const {
   cairo_restore(cr);
 }
 
+void Image::FillTiled(cairo_t* cr, int x, int y, int width, int height) const {
+  if (!IsOk() || width <= 0 || height <= 0) return;
+  cairo_save(cr);
+  cairo_set_source_surface(cr, m_surface, x, y);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 std::unique_ptr<Image> LoadPngImage(std::uint16_t id) {
   auto const bytes = platform::FindResource("PNG", id);
   if (!bytes || bytes->empty()) return nullptr;

@@ -20,6 +20,8 @@ class Image {
   cairo_surface_t* Surface() const { return m_surface; }
   // Draws the picture at its own size with its top-left corner at (x, y), blending by its alpha.
   void Draw(cairo_t* cr, double x, double y) const;
+  // Fills (x, y, width, height) with the picture repeated, its first copy's top-left corner at (x, y).
+  void FillTiled(cairo_t* cr, int x, int y, int width, int height) const;
 
  private:
   cairo_surface_t* m_surface;

@@ -47,13 +47,7 @@ void CMenbanDlg::OnPaint(cairo_t* cr) {
   cairo_t* dc = cairo_create(memory);
   cairo_set_source_rgb(dc, 1, 1, 1);
   cairo_paint(dc);
-  if (m_pBackImage && m_pBackImage->IsOk()) {
-    cairo_pattern_t* texture = cairo_pattern_create_for_surface(m_pBackImage->Surface());
-    cairo_pattern_set_extend(texture, CAIRO_EXTEND_REPEAT);
-    cairo_set_source(dc, texture);
-    cairo_paint(dc);
-    cairo_pattern_destroy(texture);
-  }
+  if (m_pBackImage) m_pBackImage->FillTiled(dc, 0, 0, w, h);
   if (m_pCurFrame) {
     Rect const frame = FrameRect();
     m_pCurFrame->Draw(dc, frame.left, frame.top);

@@ -529,17 +529,7 @@ bool CWnd::MoveWindow(Rect const& rect, bool) { return SetWindowPos(rect.left, r
 
 void CWnd::CenterWindow() {
   if (!Alive(m_impl) || !m_impl->m_topLevel) return;
-  Rect area;
-  if (m_pParent && Alive(m_pParent->m_impl)) {
-    area = m_pParent->GetWindowRect();
-  } else {
-    GdkDisplay* display = gtk_widget_get_display(m_impl->m_widget);
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    GdkRectangle work{0, 0, 0, 0};
-    if (monitor) gdk_monitor_get_workarea(monitor, &work);
-    area = {work.x, work.y, work.x + work.width, work.y + work.height};
-  }
+  Rect const area = m_pParent && Alive(m_pParent->m_impl) ? m_pParent->GetWindowRect() : GetWorkArea();
   Rect const self = GetWindowRect();
   SetWindowPos(area.left + (area.Width() - self.Width()) / 2, area.top + (area.Height() - self.Height()) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER);
@@ -633,23 +623,20 @@ void CWnd::SetMinTrackSize(int width, int height) {
   gtk_window_set_geometry_hints(GTK_WINDOW(m_impl->m_widget), nullptr, &hints, GDK_HINT_MIN_SIZE);
 }
 
-Rect GetWorkArea() {
+namespace {
+// The primary monitor's rectangle, whole or without panels; empty without a display.
+Rect PrimaryMonitorRect(bool workArea) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
   if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
   GdkRectangle area{0, 0, 0, 0};
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  if (monitor) workArea ? gdk_monitor_get_workarea(monitor, &area) : gdk_monitor_get_geometry(monitor, &area);
   return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
+}  // namespace
 
-Rect GetScreenRect() {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  GdkRectangle area{0, 0, 0, 0};
-  if (monitor) gdk_monitor_get_geometry(monitor, &area);
-  return {area.x, area.y, area.x + area.width, area.y + area.height};
-}
+Rect GetWorkArea() { return PrimaryMonitorRect(true); }
+Rect GetScreenRect() { return PrimaryMonitorRect(false); }
 
 // The window manager names the active window on the root window (_NET_ACTIVE_WINDOW).
 HWND GetForegroundWindow() {
