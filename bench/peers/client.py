@@ -366,8 +366,8 @@ def default_paths(args):
 # ---------------------------------------------------------------------------------- peers
 def run_peers(args, rest):
     clients = [ClientContender("diduda-vx", args.launcher),
-               # the same without accelerated compositing (no GPU here: it runs on Mesa's llvmpipe)
-               ClientContender("vx-nocomp", args.launcher, env={"WEBKIT_DISABLE_COMPOSITING_MODE": "1"})]
+               # the same with accelerated compositing forced on (by default it is off without a GPU)
+               ClientContender("vx-comp", args.launcher, env={"DIDUDA_VX_COMPOSITING": "always"})]
     peers.CONTENDERS.extend(clients)
     original = peers.launch
 

@@ -9,6 +9,7 @@
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
 #include "HtmlEvents.h"
+#include "Rendering.h"
 #include "WebData.h"
 #include <map>
 #include <vector>
@@ -285,6 +286,8 @@ class WebBrowserControl final : public IOleObject,
     m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit::SharedWebContext(),
                                                        "user-content-manager", content, nullptr)));
     m_content = content;
+    if (auto const policy = webkit::AccelerationPolicy())
+      webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view)), *policy);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
