@@ -43,7 +43,8 @@ class InstallLayoutTest(unittest.TestCase):
     def test_installs_the_program_its_entry_and_icons_and_nothing_else(self):
         files = sorted(os.path.relpath(os.path.join(top, name), self.prefix)
                        for top, _, names in os.walk(self.prefix) for name in names)
-        expected = sorted(["bin/diduda-vx", ENTRY, "share/icons/hicolor/scalable/apps/diduda-vx.svg"] +
+        expected = sorted(["bin/diduda-vx", ENTRY, "share/icons/hicolor/scalable/apps/diduda-vx.svg",
+                           "share/man/man6/diduda-vx.6.gz"] +
                           [f"share/icons/hicolor/{s}x{s}/apps/diduda-vx.png" for s in SIZES])
         self.assertEqual(files, expected)
         with open(PROGRAM, "rb") as built, open(self.path("bin/diduda-vx"), "rb") as installed:
