@@ -48,12 +48,15 @@ std::string EscapeValue(std::wstring const& value) {
 
 }  // namespace
 
-std::wstring ProgramDesktopName() { return FromUtf8(VX_DESKTOP_NAME); }
+std::wstring ProgramDesktopName() {
+  return FromUtf8(VX_DESKTOP_NAME);
+}
 
 // The class is the name with its first letter in upper case, as GTK derives it by default.
 std::wstring ProgramWindowClass() {
   std::wstring name = ProgramDesktopName();
-  if (!name.empty() && name[0] >= L'a' && name[0] <= L'z') name[0] = static_cast<wchar_t>(name[0] - L'a' + L'A');
+  if (!name.empty() && name[0] >= L'a' && name[0] <= L'z')
+    name[0] = static_cast<wchar_t>(name[0] - L'a' + L'A');
   return name;
 }
 

@@ -24,11 +24,12 @@ std::string const kRunning = platform::ToUtf8(platform::GetModuleFileName());
 
 // The launchers show the program's icon from the icon theme and claim its window class; the uninstall
 // entry has an icon file and no class.
-std::string EntryText(std::string const& name, std::string const& arguments, std::string const& iconFile = "") {
+std::string EntryText(std::string const& name, std::string const& arguments,
+                      std::string const& iconFile = "") {
   bool const launcher = iconFile.empty();
   return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + InstallTest::Installed().string() +
-         " " + arguments + "\nIcon=" + (launcher ? "diduda-vx" : iconFile) + "\nTerminal=false\nCategories=Game;\n" +
-         (launcher ? "StartupWMClass=Diduda-vx\n" : "");
+         " " + arguments + "\nIcon=" + (launcher ? "diduda-vx" : iconFile) +
+         "\nTerminal=false\nCategories=Game;\n" + (launcher ? "StartupWMClass=Diduda-vx\n" : "");
 }
 
 using FirstStart = InstallTest;

@@ -63,7 +63,8 @@ TEST(WriteDesktopEntry, LaunchesTheProgramWithExactlyItsArguments) {
   fs::copy_file(VX_ECHO_PROGRAM, programFolder / "echo");
   std::string const echoed = (folder.path() / "echoed").string();
   ::setenv("VX_ECHO_FILE", echoed.c_str(), 1);
-  platform::DesktopEntry const entry{L"echo", (programFolder / "echo").wstring(), {L"-u", L"a%b $HOME"}, L"", L""};
+  platform::DesktopEntry const entry{
+      L"echo", (programFolder / "echo").wstring(), {L"-u", L"a%b $HOME"}, L"", L""};
   std::wstring const path = folder / "echo.desktop";
   ASSERT_TRUE(platform::WriteDesktopEntry(path, entry));
   std::string output;
@@ -76,7 +77,8 @@ TEST(WriteDesktopEntry, LaunchesTheProgramWithExactlyItsArguments) {
 TEST(WriteDesktopEntry, FailsWhereNoFileCanBeWritten) {
   TempFolder folder;
   platform::Error error;
-  EXPECT_FALSE(platform::WriteDesktopEntry(folder / "missing/x.desktop", {L"x", L"/x", {}, L"", L""}, &error));
+  EXPECT_FALSE(
+      platform::WriteDesktopEntry(folder / "missing/x.desktop", {L"x", L"/x", {}, L"", L""}, &error));
   EXPECT_FALSE(error.message.empty());
 }
 

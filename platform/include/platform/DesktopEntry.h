@@ -11,8 +11,8 @@ struct DesktopEntry {
   std::wstring name;                    // what the desktop or the menu shows
   std::wstring program;                 // absolute path of the program to run
   std::vector<std::wstring> arguments;  // each passed to the program as one argument, unchanged
-  std::wstring icon;                    // an icon file's absolute path or an icon theme's icon name; empty: none
-  std::wstring windowClass;             // the X window class of the windows it opens; empty: not said
+  std::wstring icon;         // an icon file's absolute path or an icon theme's icon name; empty: none
+  std::wstring windowClass;  // the X window class of the windows it opens; empty: not said
 };
 
 // The program's name towards the desktop: the name of its icon in the icon theme (installed by the
