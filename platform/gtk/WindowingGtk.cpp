@@ -2,6 +2,8 @@
 
 #include "../x11/MessagesX11.h"
 #include "UiThread.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -16,6 +18,11 @@ bool InitWindowing() {
   // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
   // program runs through XWayland.
   gdk_set_allowed_backends("x11");
+  // The window class comes from the program's fixed name rather than from its file name: the installed copy
+  // keeps the name it was downloaded under, and the program's own hand-offs start it with a whole command
+  // line as argv[0]. Taskbars group the windows with the launcher entries through this class.
+  g_set_prgname(ToUtf8(ProgramDesktopName()).c_str());
+  gdk_set_program_class(ToUtf8(ProgramWindowClass()).c_str());
   g_ready = gtk_init_check(nullptr, nullptr);
   if (g_ready) {
     gtk::RememberUiThread();

@@ -48,6 +48,18 @@ std::string EscapeValue(std::wstring const& value) {
 
 }  // namespace
 
+std::wstring ProgramDesktopName() {
+  return FromUtf8(VX_DESKTOP_NAME);
+}
+
+// The class is the name with its first letter in upper case, as GTK derives it by default.
+std::wstring ProgramWindowClass() {
+  std::wstring name = ProgramDesktopName();
+  if (!name.empty() && name[0] >= L'a' && name[0] <= L'z')
+    name[0] = static_cast<wchar_t>(name[0] - L'a' + L'A');
+  return name;
+}
+
 std::string ExecValue(std::wstring const& program, std::vector<std::wstring> const& arguments) {
   std::wstring line = QuoteArgument(program);
   for (auto const& argument : arguments) line += L" " + QuoteArgument(argument);
@@ -59,7 +71,9 @@ std::string DesktopEntryText(DesktopEntry const& entry) {
   text += "Name=" + EscapeValue(entry.name) + "\n";
   text += "Exec=" + ExecValue(entry.program, entry.arguments) + "\n";
   if (!entry.icon.empty()) text += "Icon=" + EscapeValue(entry.icon) + "\n";
-  return text + "Terminal=false\nCategories=Game;\n";
+  text += "Terminal=false\nCategories=Game;\n";
+  if (!entry.windowClass.empty()) text += "StartupWMClass=" + EscapeValue(entry.windowClass) + "\n";
+  return text;
 }
 
 bool WriteDesktopEntry(std::wstring const& path, DesktopEntry const& entry, Error* error) {

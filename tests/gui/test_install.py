@@ -11,7 +11,7 @@ import tempfile
 import unittest
 import urllib.parse
 
-from xdriver import Program, click, geometry, key, visible_windows, wait_for
+from xdriver import Program, click, geometry, key, visible_windows, wait_for, window_class
 
 PROGRAM = os.environ["VX_PROGRAM"]
 NEXT_PROGRAM = os.environ["VX_NEXT_PROGRAM"]
@@ -183,7 +183,11 @@ class InstallTest(unittest.TestCase):
         wait_for(lambda: pid not in processes_of(self.installed), what="the program to end")
 
     def test_first_start_of_a_downloaded_copy_installs_it(self):
-        self.first_start()
+        with Program(self.download, env=self.env) as launcher:
+            login_window(launcher.process.pid)
+            classes = {window_class(w) for w in visible_windows(launcher.process.pid)}
+        # Whatever the program file is called, its windows carry the class that its launcher entries name.
+        self.assertEqual(classes, {("diduda-vx", ini_value(self.launcher_entry, "Desktop Entry", "StartupWMClass"))})
         self.assertEqual(read(self.installed, "rb"), read(PROGRAM, "rb"))
         self.assertEqual(os.stat(self.installed).st_mode & 0o777, 0o755)
         self.assertEqual(ini_value(self.settings, "Setting", "start"), "1001")

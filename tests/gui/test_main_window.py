@@ -10,17 +10,25 @@ import time
 import unittest
 from pathlib import Path
 
-from xdriver import Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for
+from xdriver import (Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for,
+                     window_class)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
+PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
 ACCOUNT_FIELD = (539, 205)  # in the login popup
 FIRST_SERVER = (124, 218)
 LOGIN_BUTTON = (507, 345)
 SERVER_NAME = "霜鼎一区"
 TITLE_TEXT = (255, 243, 205)
+
+
+def packaged_window_class():
+    """The StartupWMClass of the menu entry that the package installs."""
+    entry = next(PACKAGED_APPLICATIONS.rglob("*.desktop")).read_text(encoding="utf-8")
+    return next(line.split("=", 1)[1] for line in entry.splitlines() if line.startswith("StartupWMClass="))
 
 
 def work_area():
@@ -174,6 +182,8 @@ class MainWindowTest(unittest.TestCase):
     # The tests.
     def test_road_to_the_game(self):
         self.start_and_play()
+        # The taskbar groups the main window with the program's menu entry.
+        self.assertEqual(window_class(self.main)[1], packaged_window_class())
         # Maximised on the work area (the tray takes the top of the screen), the game below the 30-pixel strip.
         self.wait_geometry(self.maximised(), "the maximised layout")
         load = self.load_beacons()[-1]

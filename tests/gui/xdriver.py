@@ -31,6 +31,12 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def window_class(window):
+    """The instance and class of a window's WM_CLASS, as taskbars match them against desktop entries."""
+    value = run("xprop", "-id", str(window), "WM_CLASS").split("=", 1)[1]
+    return tuple(part.strip().strip('"') for part in value.split(","))
+
+
 def move(x, y):
     run("xdotool", "mousemove", "--sync", str(x), str(y))
 

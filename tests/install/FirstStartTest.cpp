@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <vector>
 
 #include "InstallFixture.h"
 #include "Processes.h"
@@ -20,10 +22,14 @@ using testsupport::WriteBytes;
 
 std::string const kRunning = platform::ToUtf8(platform::GetModuleFileName());
 
-std::string EntryText(std::string const& name, std::string const& arguments, std::string const& icon) {
+// The launchers show the program's icon from the icon theme and claim its window class; the uninstall
+// entry has an icon file and no class.
+std::string EntryText(std::string const& name, std::string const& arguments,
+                      std::string const& iconFile = "") {
+  bool const launcher = iconFile.empty();
   return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + InstallTest::Installed().string() +
-         " " + arguments + "\n" + (icon.empty() ? "" : "Icon=" + icon + "\n") +
-         "Terminal=false\nCategories=Game;\n";
+         " " + arguments + "\nIcon=" + (launcher ? "diduda-vx" : iconFile) +
+         "\nTerminal=false\nCategories=Game;\n" + (launcher ? "StartupWMClass=Diduda-vx\n" : "");
 }
 
 using FirstStart = InstallTest;
@@ -37,8 +43,8 @@ TEST_F(FirstStart, InstallsACopyStartedFromElsewhere) {
   EXPECT_EQ(config::ReadSetting(L"Start", L"firststart", L""), L"0");
   EXPECT_EQ(config::ReadSetting(L"Setting", L"fullscreen", L""), L"F11");
 
-  EXPECT_EQ(ReadBytes(DesktopEntry()), EntryText("kelvogo《霜鼎》加强版", "1", ""));
-  EXPECT_EQ(ReadBytes(LauncherEntry()), EntryText("《霜鼎》加强版", "1", ""));
+  EXPECT_EQ(ReadBytes(DesktopEntry()), EntryText("kelvogo《霜鼎》加强版", "1"));
+  EXPECT_EQ(ReadBytes(LauncherEntry()), EntryText("《霜鼎》加强版", "1"));
   EXPECT_EQ(ReadBytes(UninstallEntry()),
             EntryText("卸载-《霜鼎》加强版", "-u", (DataFolder() / "res" / "uninstall.ico").string()));
   for (fs::path const& entry : {DesktopEntry(), LauncherEntry(), UninstallEntry()}) {
@@ -56,6 +62,34 @@ TEST_F(FirstStart, InstallsACopyStartedFromElsewhere) {
   }
 }
 
+// Every line of a desktop entry but its Exec line.
+std::string WithoutExec(std::string const& text) {
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    size_t const end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    if (text.compare(start, 5, "Exec=") != 0) out += text.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+TEST_F(FirstStart, ThePlayersLauncherEntryTakesThePlaceOfThePackagedOne) {
+  install::EnsureInstalled();
+  // The package's menu entry, as the build made it for installing below share/applications.
+  std::vector<fs::path> packaged;
+  for (auto const& file : fs::recursive_directory_iterator(VX_PACKAGED_APPLICATIONS))
+    if (file.is_regular_file()) packaged.push_back(file.path());
+  ASSERT_EQ(packaged.size(), 1u);
+  std::string output;
+  EXPECT_EQ(testsupport::RunAndWait({DESKTOP_FILE_VALIDATE, packaged[0].string()}, &output), 0) << output;
+  EXPECT_EQ(output, "");
+  // The same path below the applications folder is the same desktop file id: the player's entry in
+  // XDG_DATA_HOME hides the packaged one, so the menu does not show the program twice.
+  EXPECT_EQ(packaged[0].lexically_relative(VX_PACKAGED_APPLICATIONS),
+            LauncherEntry().lexically_relative(AppData() / "applications"));
+  EXPECT_EQ(WithoutExec(ReadBytes(packaged[0])), WithoutExec(ReadBytes(LauncherEntry())));
+}
+
 TEST_F(FirstStart, LaterStartsRewriteOnlyTheMenuEntries) {
   install::EnsureInstalled();
   WriteBytes(DesktopEntry(), "the player's own");
@@ -70,7 +104,7 @@ TEST_F(FirstStart, LaterStartsRewriteOnlyTheMenuEntries) {
 
   install::EnsureInstalled();
   EXPECT_EQ(ReadBytes(DesktopEntry()), "the player's own");
-  EXPECT_EQ(ReadBytes(LauncherEntry()), EntryText("《霜鼎》加强版", "1", ""));
+  EXPECT_EQ(ReadBytes(LauncherEntry()), EntryText("《霜鼎》加强版", "1"));
   EXPECT_TRUE(fs::exists(UninstallEntry()));
   EXPECT_EQ(Snapshot(DataFolder()), unchanged);
   struct stat after {};

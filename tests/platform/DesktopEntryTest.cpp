@@ -40,12 +40,12 @@ TEST(WriteDesktopEntry, WritesAValidExecutableEntry) {
   // Through UTF-8: std::filesystem would convert a wide text by the C locale.
   std::wstring const path = platform::FromUtf8((folder.path() / "kelvogo《霜鼎》加强版.desktop").string());
   platform::DesktopEntry const entry{
-      L"《霜鼎》加强版", L"/home/a b/$x/diduda-vx", {L"-u"}, L"/home/a b/$x/res/uninstall.ico"};
+      L"《霜鼎》加强版", L"/home/a b/$x/diduda-vx", {L"-u"}, L"/home/a b/$x/res/uninstall.ico", L"Diduda-vx"};
   ASSERT_TRUE(platform::WriteDesktopEntry(path, entry));
   EXPECT_EQ(ReadBytes(platform::ToUtf8(path)),
             "[Desktop Entry]\nType=Application\nName=《霜鼎》加强版\n"
             "Exec=\"/home/a b/\\\\$x/diduda-vx\" -u\nIcon=/home/a b/$x/res/uninstall.ico\n"
-            "Terminal=false\nCategories=Game;\n");
+            "Terminal=false\nCategories=Game;\nStartupWMClass=Diduda-vx\n");
   struct stat info {};
   ASSERT_EQ(::stat(platform::ToUtf8(path).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -63,7 +63,8 @@ TEST(WriteDesktopEntry, LaunchesTheProgramWithExactlyItsArguments) {
   fs::copy_file(VX_ECHO_PROGRAM, programFolder / "echo");
   std::string const echoed = (folder.path() / "echoed").string();
   ::setenv("VX_ECHO_FILE", echoed.c_str(), 1);
-  platform::DesktopEntry const entry{L"echo", (programFolder / "echo").wstring(), {L"-u", L"a%b $HOME"}, L""};
+  platform::DesktopEntry const entry{
+      L"echo", (programFolder / "echo").wstring(), {L"-u", L"a%b $HOME"}, L"", L""};
   std::wstring const path = folder / "echo.desktop";
   ASSERT_TRUE(platform::WriteDesktopEntry(path, entry));
   std::string output;
@@ -76,7 +77,8 @@ TEST(WriteDesktopEntry, LaunchesTheProgramWithExactlyItsArguments) {
 TEST(WriteDesktopEntry, FailsWhereNoFileCanBeWritten) {
   TempFolder folder;
   platform::Error error;
-  EXPECT_FALSE(platform::WriteDesktopEntry(folder / "missing/x.desktop", {L"x", L"/x", {}, L""}, &error));
+  EXPECT_FALSE(
+      platform::WriteDesktopEntry(folder / "missing/x.desktop", {L"x", L"/x", {}, L"", L""}, &error));
   EXPECT_FALSE(error.message.empty());
 }
 
