@@ -84,8 +84,12 @@ class Processes:
             self.ended[pid] = (exe, arguments, status)
 
     def alive(self, home):
+        """The programs below `home` not yet ended. A process whose main thread has ended while others still
+        run is counted until it is gone, so its exit status is in `ended` once it is not listed here."""
         self.reap()
-        return [pid for pid in self.scan(home) if not is_zombie(pid)]
+        self.scan(home)
+        return [pid for pid, (exe, _) in self.known.items()
+                if exe.startswith(str(home) + "/") and pid not in self.ended and os.path.exists(f"/proc/{pid}")]
 
     def kill(self, pid, sig):
         self.signalled.add(pid)
@@ -106,14 +110,6 @@ class Processes:
                 os.chdir(old)
         self.known[pid] = (program, arguments)
         return pid
-
-
-def is_zombie(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
 
 
 def describe_status(status):
@@ -281,14 +277,26 @@ class Run:
         return None
 
     def wait_for_form(self, timeout=PAGE_WAIT):
-        return wait_until(self.form_shown, timeout, "the login page", self.driver.processes)
+        """The login page, once it stays: a launcher that hands over to an update may show it for a moment."""
+        def settled():
+            first = self.form_shown()
+            if not first:
+                return None
+            time.sleep(1)
+            second = self.form_shown()
+            return second if second and second[1] == first[1] else None
+        return wait_until(settled, timeout, "the login page", self.driver.processes)
 
     def describe_screen(self):
         parts = []
         form = self.form_shown()
+        popups = self.windows(POPUP_SIZE)
+        if popups:
+            parts.append(("the login page" if form else "the login popup without its form") +
+                         (f" (in front of {len(popups) - 1} more login windows)" if len(popups) > 1 else ""))
         for _, pid, (x, y, w, h) in self.windows():
             if (w, h) == POPUP_SIZE:
-                parts.append("the login page" if form and form[1] == pid else "the login popup without its form")
+                continue
             elif (w, h) == BOX_SIZE:
                 parts.append("a message box")
             elif w > POPUP_SIZE[0] and (w, h) != (1114, 723):
@@ -301,22 +309,27 @@ class Run:
         return path.name
 
     def quit_login(self, pid_window):
-        """Closes a login window as a player does: its close button, then OK in the box."""
-        window, pid, (x, y) = pid_window
+        """Closes a login window as a player does: its close button, then OK in the box. With several login
+        windows on top of each other the click may reach another one: whichever asks is answered."""
+        window, _, (x, y) = pid_window
+        subprocess.run(["xdotool", "windowraise", str(window)], check=False)
+        time.sleep(0.3)
         click(x + POPUP_CLOSE[0], y + POPUP_CLOSE[1])
-        box = wait_until(lambda: next((w for w in self.windows(BOX_SIZE) if w[1] == pid), None), 15,
-                         "the quit box", self.driver.processes)
+        box = wait_until(lambda: next(iter(self.windows(BOX_SIZE)), None), 15, "the quit box", self.driver.processes)
         bx, by, _, _ = box[2]
         click(bx + BOX_OK[0], by + BOX_OK[1])
-        wait_until(lambda: pid not in self.programs(), 15, "the launcher to end", self.driver.processes)
+        wait_until(lambda: box[1] not in self.programs(), 15, "the launcher to end", self.driver.processes)
+        return box[1]
 
     def quit_all_logins(self):
+        ended = set()
         for _ in range(4):
             popups = self.windows(POPUP_SIZE)
             if not popups:
-                return
+                break
             window, pid, (x, y, _, _) = popups[-1]
-            self.quit_login((window, pid, (x, y)))
+            ended.add(self.quit_login((window, pid, (x, y))))
+        return ended
 
     def end_everything(self):
         processes = self.driver.processes
@@ -403,8 +416,7 @@ def run_update(run):
     time.sleep(0.5)
     run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quit_login(form)
-    run.quitters = {form[1]}
+    run.quitters = {run.quit_login(form)} | run.quit_all_logins()
     return pid
 
 
@@ -455,16 +467,9 @@ def run_two(run):
     wait_until(lambda: len([w for w in run.windows(POPUP_SIZE)]) >= 2 and run.form_shown(), PAGE_WAIT,
                "two login pages", processes)
     time.sleep(2)
-    run.sees = run.describe_screen() + f" ({len(run.windows(POPUP_SIZE))} login popups)"
+    run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quitters = set()
-    for _ in range(4):
-        popups = run.windows(POPUP_SIZE)
-        if not popups:
-            break
-        window, pid, (x, y, _, _) = popups[-1]
-        run.quit_login((window, pid, (x, y)))
-        run.quitters.add(pid)
+    run.quitters = run.quit_all_logins()
     return first, second
 
 
@@ -485,12 +490,9 @@ def run_replace(run):
     if running not in run.programs():
         raise Failed("the launcher that ran the old copy ended")
     run.notes.append("the launcher running the old copy went on")
-    run.sees = run.describe_screen() + f" ({len(run.windows(POPUP_SIZE))} login popups)"
+    run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quitters = set()
-    run.quit_login(first)
-    run.quitters.add(first[1])
-    run.quit_all_logins()
+    run.quitters = run.quit_all_logins()
 
 
 # Fault set-ups.
@@ -541,7 +543,7 @@ def log_disk_full(run):
         while not 4096 - 40 - len(line) <= f.tell() % 4096 < 4096 - 40:
             f.write(line)
     run.log_size_before_fill = log.stat().st_size
-    with open(res / "filler", "wb") as f:
+    with open(res / "filler", "wb", buffering=0) as f:
         try:
             while True:
                 f.write(b"\0" * 4096)
@@ -656,16 +658,19 @@ def run_scenario(driver, scenario):
     (run.home / "runtime").mkdir(mode=0o700, exist_ok=True)
     if scenario.needs_mount and not driver.mountable:
         return None, "skipped: mount does not work here"
-    program_before = read_bytes(run.installed)
-    settings_before = read_bytes(run.settings)
-    log_before, _ = log_lines(run.log)
-    names_before = listing(run.data_folder)
     driver.control(**scenario.controls)
     ended_before = set(driver.processes.ended)
     error = None
+    program_before = settings_before = None
+    log_before, names_before = [], set()
     try:
+        # The state that the program meets, fault included, is what its files are compared with.
         if scenario.prepare:
             scenario.prepare(run)
+        program_before = read_bytes(run.installed)
+        settings_before = read_bytes(run.settings)
+        log_before, _ = log_lines(run.log)
+        names_before = listing(run.data_folder)
         if scenario.kind in ("update", "settings"):
             run_update(run)
         elif scenario.kind == "game-main":
@@ -702,10 +707,12 @@ def check(run, scenario, ended_before, program_before, program_after, settings_b
           messages, log_problem, names_before, names_after):
     driver = run.driver
     # Crashes: every program process that ended, with its status; the launchers closed by the player end with 0.
-    crashed = []
+    crashed, statuses = [], []
     for pid, (exe, arguments, status) in driver.processes.ended.items():
         if pid in ended_before or not exe.startswith(str(run.home) + "/"):
             continue
+        statuses.append(f"{pid} {' '.join(arguments)[-70:]}: {describe_status(status)}"
+                        + (" (ended by the driver)" if pid in driver.processes.signalled else ""))
         if pid in driver.processes.signalled:
             continue
         if os.WIFSIGNALED(status) or os.WEXITSTATUS(status) != 0:
@@ -752,7 +759,7 @@ def check(run, scenario, ended_before, program_before, program_after, settings_b
     return {
         "scenario": scenario.title, "name": scenario.name, "sees": run.sees, "shot": run.shot,
         "log": new_messages, "debug": debug, "crashed": crashed, "problems": problems,
-        "expectations": expectations + run.problems, "notes": run.notes, "passed": passed,
+        "expectations": expectations + run.problems, "notes": run.notes, "passed": passed, "statuses": statuses,
     }
 
 
@@ -806,7 +813,7 @@ def write_report(driver, results, out):
         if "skipped" in r:
             details += [r["skipped"], ""]
             continue
-        details += ["Log:", "```"] + r["log"] + ["```", "Debug channel (update lines, warnings):", "```"] + \
+        details += ["Processes:", "```"] + r["statuses"] + ["```", "Log:", "```"] + r["log"] + ["```", "Debug channel (update lines, warnings):", "```"] + \
             r["debug"][:40] + ["```", ""]
     (out / "details.md").write_text("\n".join(details) + "\n", encoding="utf-8")
 
