@@ -416,8 +416,8 @@ def run_update(run):
     time.sleep(0.5)
     run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quitters = {run.quit_login(form)} | run.quit_all_logins()
-    return pid
+    run.quit_login(form)
+    run.quit_all_logins()
 
 
 def run_game(run, kill):
@@ -458,26 +458,24 @@ def run_game(run, kill):
         click(box[2][0] + BOX_OK[0], box[2][1] + BOX_OK[1])
         wait_until(lambda: pid not in run.programs(), 15, "the launcher to end", processes)
         run.notes.append("the main window still closed through its close button and OK")
-    run.quitters = {pid}
 
 
 def run_two(run):
-    first, second = run.start(), run.start()
+    run.start(), run.start()
     processes = run.driver.processes
     wait_until(lambda: len([w for w in run.windows(POPUP_SIZE)]) >= 2 and run.form_shown(), PAGE_WAIT,
                "two login pages", processes)
     time.sleep(2)
     run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quitters = run.quit_all_logins()
-    return first, second
+    run.quit_all_logins()
 
 
 def run_replace(run):
     """A launcher runs the installed copy; a second start of it gets an update and replaces the file."""
     run.driver.control(answer="0")
     running = run.start()
-    first = run.wait_for_form()
+    run.wait_for_form()
     run.driver.control()
     updater = run.start()
     processes = run.driver.processes
@@ -492,7 +490,7 @@ def run_replace(run):
     run.notes.append("the launcher running the old copy went on")
     run.sees = run.describe_screen()
     run.shot = run.screenshot()
-    run.quitters = run.quit_all_logins()
+    run.quit_all_logins()
 
 
 # Fault set-ups.
@@ -654,7 +652,7 @@ def follows(messages, expected):
 
 def run_scenario(driver, scenario):
     run = Run(driver, scenario)
-    run.shot, run.quitters, run.extra_names = "", set(), set()
+    run.shot, run.extra_names = "", set()
     (run.home / "runtime").mkdir(mode=0o700, exist_ok=True)
     if scenario.needs_mount and not driver.mountable:
         return None, "skipped: mount does not work here"
