@@ -93,11 +93,13 @@ std::wstring Cut(std::wstring text) {
   return text;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::optional<std::wstring> ReadContent(std::wstring const& path) {
   auto bytes = ReadFileBytes(path);
   if (!bytes) return std::nullopt;
   std::string_view view = *bytes;
-  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  if (view.starts_with(kUtf8Bom)) view.remove_prefix(kUtf8Bom.size());
   return FromUtf8(view);
 }
 
@@ -146,9 +148,15 @@ std::wstring GetPrivateProfileString(std::wstring const& section, std::wstring c
 bool WritePrivateProfileString(std::wstring const& section, std::wstring const& key, std::wstring const& value,
                                std::wstring const& path) {
   // A file that exists but cannot be read is left alone rather than replaced by one entry.
-  auto const content = ReadContent(path);
-  if (!content && PathFileExists(path)) return false;
-  return WriteFileAtomically(path, ToUtf8(SetIniValue(content.value_or(L""), section, key, value)));
+  auto const bytes = ReadFileBytes(path);
+  if (!bytes && PathFileExists(path)) return false;
+  // Everything but the changed line goes back byte for byte: a byte-order mark, and values that another
+  // program wrote in a legacy encoding, stay as they were.
+  std::string_view content = bytes ? std::string_view(*bytes) : std::string_view();
+  std::string_view const bom = content.starts_with(kUtf8Bom) ? kUtf8Bom : std::string_view();
+  content.remove_prefix(bom.size());
+  std::wstring const changed = SetIniValue(FromUtf8KeepingBytes(content), section, key, value);
+  return WriteFileAtomically(path, std::string(bom) + ToUtf8KeepingBytes(changed));
 }
 
 }  // namespace platform

@@ -27,6 +27,9 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Where a byte that is not UTF-8 is kept: U+DC80 to U+DCFF stand for the bytes 0x80 to 0xFF.
+constexpr char32_t kKeptByte = 0xDC00;
+
 bool IsValidScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // Decodes one sequence at bytes[i]; returns its length, 0 when it is not valid UTF-8.
@@ -64,6 +67,31 @@ std::wstring FromUtf8(std::string_view bytes) {
     std::size_t const length = DecodeOne(bytes, i, c);
     out += static_cast<wchar_t>(length ? c : U'\uFFFD');
     i += length ? length : 1;
+  }
+  return out;
+}
+
+std::wstring FromUtf8KeepingBytes(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t c = 0;
+    std::size_t const length = DecodeOne(bytes, i, c);
+    out += static_cast<wchar_t>(length ? c : kKeptByte + static_cast<unsigned char>(bytes[i]));
+    i += length ? length : 1;
+  }
+  return out;
+}
+
+std::string ToUtf8KeepingBytes(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t w : text) {
+    auto const c = static_cast<char32_t>(w);
+    if (c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF)
+      out += static_cast<char>(c - kKeptByte);
+    else
+      AppendUtf8(out, IsValidScalar(c) ? c : U'\uFFFD');
   }
   return out;
 }

@@ -56,6 +56,31 @@ TEST(PrivateProfile, WritesCreateTheFileButNoFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
 }
 
+// A write changes its one line; the rest of the file, whatever its encoding, comes back byte for byte.
+TEST(PrivateProfile, AWriteKeepsEveryOtherByte) {
+  struct Case {
+    char const* name;
+    std::string before, after;
+  };
+  std::string const gbk = "[Info]\r\ncode=\xC2\xC3\xC8\xCB\r\n";  // "旅人" written in GBK by another program
+  std::string garbage;
+  for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 151 + 7) % 256);
+  Case const cases[] = {
+      {"legacy encoding", gbk + "[Setting]\r\nsoundoff=0\r\n", gbk + "[Setting]\r\nsoundoff=0\r\nstart=1001\r\n"},
+      {"byte-order mark", "\xEF\xBB\xBF[Setting]\r\nstart=1\r\n", "\xEF\xBB\xBF[Setting]\r\nstart=1001\r\n"},
+      {"broken sequences", "[Setting]\r\nv=\xE5\xB8\r\n\xED\xA0\x80\r\n",
+       "[Setting]\r\nv=\xE5\xB8\r\n\xED\xA0\x80\r\nstart=1001\r\n"},
+      {"binary garbage", garbage, garbage + "\r\n[Setting]\r\nstart=1001\r\n"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteBytes(folder.path() / "s.ini", c.before);
+    ASSERT_TRUE(platform::WritePrivateProfileString(L"Setting", L"start", L"1001", folder / "s.ini"));
+    EXPECT_EQ(ReadBytes(folder.path() / "s.ini"), c.after);
+  }
+}
+
 TEST(PrivateProfile, LeavesAFileThatCannotBeReadAlone) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "dir.ini");

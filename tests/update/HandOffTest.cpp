@@ -63,6 +63,22 @@ TEST_F(HandOff, ASignedFileThatIsNoProgramLeavesTheLauncherRunning) {
   EXPECT_FALSE(std::filesystem::exists(Installed()));
 }
 
+// A replace that failed goes on as the launcher from the download's place. Its version check keeps the
+// file it runs from, reads its own version and is not offered itself again.
+TEST_F(HandOff, ALauncherRunningFromTheDownloadKeepsItsFile) {
+  Demo().Control("update", {{"newest", VX_VERSION_TEXT}});
+  std::filesystem::path const copy = TempExe();
+  std::filesystem::create_directories(copy.parent_path());
+  std::filesystem::copy_file(VX_UPDATE_DRIVER, copy, std::filesystem::copy_options::overwrite_existing);
+  auto const result = Run(copy.string(), copy.string());
+  EXPECT_EQ(result.exitCode, 3) << result.output;
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(VX_UPDATE_DRIVER));
+  Lines const lines = LogMessages();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.front().ends_with(L"v=" + Wide(VX_VERSION_TEXT))) << lines.front();
+  EXPECT_EQ(lines.back(), L"=====================");
+}
+
 TEST_F(HandOff, ReplaceModeCopiesItselfOverTheTarget) {
   std::filesystem::path const folder = std::filesystem::path(std::getenv("HOME")) / "Folder With Spaces";
   std::filesystem::create_directories(folder);

@@ -9,6 +9,11 @@ namespace platform {
 std::string ToUtf8(std::wstring_view text);
 // Invalid UTF-8 sequences become U+FFFD, one per offending byte.
 std::wstring FromUtf8(std::string_view bytes);
+// For files that are rewritten after an edit: a byte that is not part of valid UTF-8 becomes U+DC80 plus
+// the byte (a lone surrogate, which no valid text holds) and goes back out as that byte, so text written
+// in another encoding survives the edit of a line elsewhere.
+std::wstring FromUtf8KeepingBytes(std::string_view bytes);
+std::string ToUtf8KeepingBytes(std::wstring_view text);
 // UTF-16 little-endian code units as bytes, surrogate pairs for characters outside the BMP.
 std::string ToUtf16Le(std::wstring_view text);
 
