@@ -48,6 +48,7 @@ ACCOUNT_FIELD = (530, 84 + 120)  # on the popup: the page starts 84 pixels below
 PASSWORD_FIELD = (530, 84 + 172)
 LOGIN_BUTTON = (507, 84 + 261)
 FIRST_SERVER = (130, 84 + 135)
+HOT_MARK = (47, 251)  # on the popup: the red dot of the first server card, "火爆"
 # Title strip buttons of the main window, by their distance from its right edge.
 CLOSE, FULL_SCREEN, CLEAN_CACHE, REFRESH, RESELECT = 28, 172 - 40, 349 - 40, 428 - 25, 488 - 15
 
@@ -133,6 +134,11 @@ def read_update_log(path):
     return Path(path).read_bytes().decode("utf-16-le") if Path(path).exists() else ""
 
 
+def screen_rect():
+    info = run("xwininfo", "-root")
+    return 0, 0, int(info.split("Width:")[1].split()[0]), int(info.split("Height:")[1].split()[0])
+
+
 class RoadError(AssertionError):
     pass
 
@@ -165,7 +171,8 @@ class Road:
         if self.shots:
             self.shots.mkdir(parents=True, exist_ok=True)
         data = self.home / ".local" / "share"
-        self.env = dict(os.environ, DIDUDA_VX_DEBUG="1", SSL_CERT_FILE=str(self.trust))
+        self.env = dict(os.environ, SSL_CERT_FILE=str(self.trust))
+        self.env.setdefault("DIDUDA_VX_DEBUG", "1")
         arguments = ["--quiet", "--offers", str(self.offered.parent), "--newest-version", self.next_version]
         if self.own_home:
             # A fresh account of its own: every folder, the machine-wide list and the platform's port too.
@@ -271,15 +278,17 @@ class Road:
         x, y, width, _ = geometry(self.main)
         return x + width - from_right + 14, y + 15
 
+    def press_title_button(self, from_right):
+        """Clicks a button of the title strip and takes the pointer back to the game, as a player would."""
+        click(*self.title_button(from_right))
+        x, y, w, h = geometry(self.main)
+        run("xdotool", "mousemove", str(x + w // 2), str(y + h * 3 // 4))
+
     def answer_box(self, name, what):
         box = self.window(BOX_SIZE, what, timeout=20)
         self.shot(name, what)
         x, y, _, _ = geometry(box)
         click(x + BOX_OK[0], y + BOX_OK[1])
-
-    def screen(self):
-        info = run("xwininfo", "-root")
-        return 0, 0, int(info.split("Width:")[1].split()[0]), int(info.split("Height:")[1].split()[0])
 
     def work_area(self):
         values = run("xprop", "-root", "_NET_WORKAREA").split("=")[1].split(",")
@@ -340,8 +349,10 @@ class Road:
         self.server_list()
 
     def server_list(self):
-        wait_for(lambda: not self.login_form_shown(), timeout=PAGE_WAIT, what="the server list")
-        time.sleep(1)  # the page paints its cards after it loaded
+        def shown():
+            red, green, blue = self.popup_pixel(*HOT_MARK)
+            return red > 220 and 100 < green < 180 and 90 < blue < 160
+        wait_for(shown, timeout=PAGE_WAIT, what="the server list")
         self.shot("server-list", "the server list")
 
     def pick_server(self):
@@ -362,7 +373,8 @@ class Road:
                               what="the game frame process")[0]
         self.launcher_pid = launcher
         x, y, w, h = geometry(self.main)
-        wait_for(lambda: Screenshot().brightness(x, y + 30, w, h - 30) > 15, timeout=PAGE_WAIT,
+        # The page's dark background comes first, the game's sky and mountains are brighter.
+        wait_for(lambda: Screenshot().brightness(x, y + 30, w, h - 30) > 32, timeout=PAGE_WAIT,
                  what="the game drawn in the main window")
         self.shot("main-window-game", f"the main window with the game on {SERVER_NAME}")
 
@@ -387,8 +399,8 @@ class Road:
 
     def full_screen(self):
         self.say("Full screen and back")
-        click(*self.title_button(FULL_SCREEN))
-        screen = self.screen()
+        self.press_title_button(FULL_SCREEN)
+        screen = screen_rect()
         wait_for(lambda: geometry(self.main) == screen, what="full screen")
         wait_for(lambda: (lambda b: b and (int(b[-1]["w"]), int(b[-1]["h"])) == screen[2:])(self.beacons("resize")),
                  what="the game over the whole screen")
@@ -403,10 +415,10 @@ class Road:
         again."""
         self.say("Clear the cache")
         leftovers = self.data_folder / "webcache" / "WebKitCache" / "leftover"
-        for folder in range(40):
-            (leftovers / f"{folder:02d}").mkdir(parents=True, exist_ok=True)
+        for folder in range(300):
+            (leftovers / f"{folder:03d}").mkdir(parents=True, exist_ok=True)
             for name in range(100):
-                (leftovers / f"{folder:02d}" / f"{name:03d}.bin").write_bytes(b"x" * 256)
+                (leftovers / f"{folder:03d}" / f"{name:03d}.bin").write_bytes(b"x" * 64)
         mask = self.mask_window()
         pages = self.platform.state("game")["pages"]
         click(*self.title_button(CLEAN_CACHE))
@@ -416,6 +428,8 @@ class Road:
             shown = self.mapped(mask)
         if shown:
             self.shot("mask-while-cleaning", "the mask while the cache is cleaned")
+        x, y, w, h = geometry(self.main)
+        run("xdotool", "mousemove", str(x + w // 2), str(y + h * 3 // 4))
         self.debug_line("临时文件夹路径为:")
         wait_for(lambda: not self.mapped(mask), what="the mask to go")
         if leftovers.exists():
@@ -423,7 +437,7 @@ class Road:
         if not shown:
             raise RoadError("no mask while the cache was cleaned")
         time.sleep(1)
-        click(*self.title_button(REFRESH))
+        self.press_title_button(REFRESH)
         wait_for(lambda: self.platform.state("game")["pages"] > pages, timeout=PAGE_WAIT,
                  what="the game page after the cleaning")
         if self.platform.state("game")["refused"]:
@@ -446,7 +460,7 @@ class Road:
         self.say("Pick another server")
         logins = len(self.platform.state("login")["logins"])
         old, frame = self.launcher_pid, self.frame
-        click(*self.title_button(RESELECT))
+        self.press_title_button(RESELECT)
         self.answer_box("reselect-message-box", "the message box before the server list comes again")
         wait_for(lambda: old not in self.programs() and frame not in self.programs(), timeout=20,
                  what="the old launcher and its frame to end")
@@ -458,7 +472,7 @@ class Road:
 
     def close_with_ok(self):
         self.say("Close")
-        click(*self.title_button(CLOSE))
+        self.press_title_button(CLOSE)
         self.answer_box("close-message-box", "the message box before closing")
         wait_for(lambda: not self.programs(), timeout=20, what="the launcher and its frame to end")
 
@@ -495,6 +509,12 @@ def tour(args):
     out = Path(args.out)
     if out.exists():
         shutil.rmtree(out)
+    # A desktop behind the windows, rather than the bare server's white.
+    background = Path(tempfile.mkdtemp(prefix="vx-desktop-")) / "desktop.png"
+    width, height = screen_rect()[2:]
+    run("convert", "-size", f"{width}x{height}", "gradient:#2b4a6b-#0f1d2e", str(background))
+    subprocess.run(["display", "-window", "root", str(background)], check=False)
+    shutil.rmtree(background.parent)
     with Road(args.build, shots=out) as road:
         try:
             road.whole_road()
