@@ -50,7 +50,7 @@ LOGIN_BUTTON = (507, 84 + 261)
 FIRST_SERVER = (130, 84 + 135)
 HOT_MARK = (47, 251)  # on the popup: the red dot of the first server card, "火爆"
 # Title strip buttons of the main window, by their distance from its right edge.
-CLOSE, FULL_SCREEN, CLEAN_CACHE, REFRESH, RESELECT = 28, 172 - 40, 349 - 40, 428 - 25, 488 - 15
+CLOSE, CLEAN_CACHE, REFRESH, RESELECT = 28, 349 - 40, 428 - 25, 488 - 15
 
 PRODUCT = "《霜鼎》加强版"
 SERVER_NAME = "霜鼎一区"
@@ -399,7 +399,7 @@ class Road:
 
     def full_screen(self):
         self.say("Full screen and back")
-        self.press_title_button(FULL_SCREEN)
+        key("F11")  # the hotkey of the window in front (the title strip's button is tested on its own)
         screen = screen_rect()
         wait_for(lambda: geometry(self.main) == screen, what="full screen")
         wait_for(lambda: (lambda b: b and (int(b[-1]["w"]), int(b[-1]["h"])) == screen[2:])(self.beacons("resize")),
@@ -485,10 +485,14 @@ class Road:
             raise RoadError("the uninstall entry does not start the installed copy")
         self.launcher = Program(str(self.installed), "-u", env=self.env, capture_stderr=True)
         self.answer_box("uninstall-confirmation", "the uninstall asks first")
-        wait_for(lambda: not self.programs(), timeout=20, what="both stages of the uninstall to end")
-        for gone in (self.installed, self.menu_folder, self.data_folder / "res"):
-            if gone.exists():
-                raise RoadError(f"{gone} is still there after the uninstall")
+        try:
+            for gone in (self.installed, self.menu_folder, self.data_folder / "res"):
+                wait_for(lambda: not gone.exists(), timeout=20, what=f"{gone} to go")
+            wait_for(lambda: not self.programs(), timeout=20, what="both stages of the uninstall to end")
+        except AssertionError:
+            lines = [self.launcher.error_lines.get() for _ in range(self.launcher.error_lines.qsize())]
+            self.say("\n".join(["the uninstall's own words:"] + lines))
+            raise
 
     def whole_road(self):
         self.first_start()
