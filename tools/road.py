@@ -198,10 +198,12 @@ class Road:
 
     def close(self):
         if self.platform:
-            end_processes(descendants(keep={self.platform.process.pid}))
-            wait_for(lambda: not descendants(keep={self.platform.process.pid}), what="the programs to end")
-            self.platform.stop()
-            self.platform = None
+            try:
+                end_processes(descendants(keep={self.platform.process.pid}))
+                wait_for(lambda: not descendants(keep={self.platform.process.pid}), what="the programs to end")
+            finally:
+                self.platform.stop()
+                self.platform = None
         if self.launcher:
             self.launcher.close()
         if self.own_home:
@@ -540,7 +542,8 @@ def play(args):
               f"it offers version {road.next_version}.")
         newest = road.installed.exists() and road.installed.read_bytes() == road.offered.read_bytes()
         program = road.installed if newest else road.program
-        print(f"Starting {program} (version {version_note(program)}) with \"1\", as its menu entry does.")
+        how = "as its menu entry does" if newest else "its first start installs it"
+        print(f"Starting {program} (version {version_note(program)}) with \"1\"; {how}.")
         launcher = subprocess.Popen([str(program), "1"], env=road.env)
         road.launcher = None
         launcher.wait()
