@@ -297,7 +297,9 @@ class Road:
         return tuple(int(v) for v in values[:4])
 
     def mapped(self, window):
-        return "IsViewable" in run("xwininfo", "-id", str(window))
+        """Whether the window is on screen; a window that is gone is not."""
+        result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True)
+        return result.returncode == 0 and "IsViewable" in result.stdout
 
     # The stages.
     def first_start(self):
@@ -524,7 +526,7 @@ def tour(args):
     with Road(args.build, shots=out) as road:
         try:
             road.whole_road()
-        except AssertionError:
+        except Exception:
             run("import", "-window", "root", str(out / "failure.png"))
             print(f"The tour failed; the screen at the failure is {out / 'failure.png'}.", file=sys.stderr)
             raise
