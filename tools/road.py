@@ -544,10 +544,9 @@ def play(args):
               f"it offers version {road.next_version}.")
         newest = road.installed.exists() and road.installed.read_bytes() == road.offered.read_bytes()
         program = road.installed if newest else road.program
-        how = "as its menu entry does" if newest else "its first start installs it"
+        how = "as its menu entry does" if newest else "it installs itself and takes the newer build"
         print(f"Starting {program} (version {version_note(program)}) with \"1\"; {how}.")
         launcher = subprocess.Popen([str(program), "1"], env=road.env)
-        road.launcher = None
         launcher.wait()
         # A hand-off ends the first process while the new version goes on: wait for all of them.
         while descendants(keep={road.platform.process.pid}):
