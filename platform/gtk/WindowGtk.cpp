@@ -799,10 +799,12 @@ bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     WPARAM wParam;
     LPARAM lParam;
   };
+  // A posted message is taken from the queue like input, so it passes the window's filter first: a
+  // button's tooltip hears of the pointer leaving (WM_MOUSELEAVE) there.
   auto const deliver = [](gpointer data) -> gboolean {
     auto const* post = static_cast<Post const*>(data);
     if (CWnd* window = WindowImpl::Lookup(post->serial))
-      WindowImpl::Call(window, post->message, post->wParam, post->lParam);
+      WindowImpl::Input(window, post->message, post->wParam, post->lParam);
     return G_SOURCE_REMOVE;
   };
   auto const release = [](gpointer data) { delete static_cast<Post*>(data); };

@@ -60,13 +60,16 @@ class TouchButtonTest(unittest.TestCase):
             wait_for(lambda: self.face(left, top) == normal, what="the normal face again")
             self.assertNotEqual(pressed, normal)
 
-    def test_double_click_is_two_clicks_and_a_resting_pointer_gets_a_tip(self):
+    def test_double_click_is_two_clicks_and_a_resting_pointer_gets_a_tip_until_it_leaves(self):
         with Program(GALLERY, "buttons") as gallery:
             left, top, _, _ = geometry(gallery.window())
             click(left + 12 + 30, top + 41 + 12, repeat=2)
             self.assertEqual([gallery.line(), gallery.line()], ["command 1007", "command 1007"])
             move(left + 12 + 31, top + 41 + 13)
             wait_for(lambda: len(visible_windows(gallery.process.pid)) == 2, timeout=6, what="the tooltip")
+            # Leaving the button takes its tip away at once (on its own it goes only after 20 seconds).
+            move(left + 400, top + 5)
+            wait_for(lambda: len(visible_windows(gallery.process.pid)) == 1, timeout=6, what="the tooltip to go")
 
 
 class MaskTest(unittest.TestCase):

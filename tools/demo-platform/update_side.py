@@ -16,7 +16,8 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     length          exact (default), none (no Content-Length), short (the connection closes 1000 bytes
                     before the announced end), long (announces 1000 bytes fewer than it sends)
     stall_after     after this many body bytes nothing more is sent; the connection stays open
-    slow_ms         a pause after every 1024 bytes of the body
+    slow_ms         a pause after every 1024 bytes of the body; read again after every pause, so a slow
+                    body runs at full speed from the moment it is set back to 0
 """
 import threading
 import time
@@ -135,6 +136,7 @@ class UpdateSide:
                 if slow_ms:
                     request.wfile.flush()
                     time.sleep(slow_ms / 1000)
+                    slow_ms = int(self.setting("slow_ms", 0))
         if stall_after is not None:
             request.wfile.flush()
             self.platform.stopping.wait(600)  # holds the connection open, sending nothing

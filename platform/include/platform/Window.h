@@ -115,9 +115,9 @@ class CWnd {
   void OnMessage(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler);
   void OnCommand(UINT id, std::function<void()> handler);
 
-  // Input messages (keys, mouse) pass here before they are dispatched; true consumes the message. A
-  // key that is neither consumed nor handled (WM_KEYDOWN answered with nonzero) goes on to the focused
-  // control.
+  // Input messages (keys, mouse) and posted messages pass here before they are dispatched; true consumes
+  // the message. A key that is neither consumed nor handled (WM_KEYDOWN answered with nonzero) goes on to
+  // the focused control.
   virtual bool PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Every message passes here; the default looks up the bound handlers, then DefWindowProc.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
