@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, gui and e2e; the gui and e2e tests start
-# their own Xvfb and window manager). Extra arguments go to ctest, e.g. -L unit.
+# Installs what is missing, builds, and runs every test in three stages:
+#   main      the build in build/ and every ctest test (unit, gui and e2e; the gui and e2e tests start their
+#             own Xvfb and window manager). Extra arguments go to ctest, e.g. -L unit.
+#   sanitize  the unit tests built with ASan and UBSan in build-asan/ (tools/sanitize.sh)
+#   fuzz      every fuzz target briefly, and the kept regression inputs (tools/fuzz.sh --ci, build-fuzz/)
+# VX_STAGES picks stages, e.g. VX_STAGES=main. A failing stage does not stop the later ones; the
+# command fails when any stage failed.
 set -euo pipefail
 source "$(dirname "$0")/deps.sh"
 vx_install_missing_packages
 
-build="$VX_ROOT/build"
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-vx_build "$build" -DVX_WERROR="$werror"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+stages=${VX_STAGES:-main sanitize fuzz}
+failed=()
+
+main_stage() {
+  local build="$VX_ROOT/build" werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  vx_build "$build" -DVX_WERROR="$werror"
+  cd "$build"
+  ctest --output-on-failure -j"$(nproc)" "$@"
+}
+
+for stage in $stages; do
+  echo "== stage $stage"
+  case $stage in
+    main) (main_stage "$@") || failed+=(main) ;;
+    sanitize) bash "$VX_ROOT/tools/sanitize.sh" || failed+=(sanitize) ;;
+    fuzz) bash "$VX_ROOT/tools/fuzz.sh" --ci || failed+=(fuzz) ;;
+    *) echo "unknown stage $stage" >&2; exit 2 ;;
+  esac
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== failed stages: ${failed[*]}" >&2
+  exit 1
+fi
+echo "== all stages passed: $stages"
