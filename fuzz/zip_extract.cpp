@@ -70,10 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   for (auto const& entry : fs::recursive_directory_iterator(Root())) {
     fs::path const& path = entry.path();
     if (above.contains(path)) continue;
-    std::string const relative = path.lexically_relative(res).string();
-    if (relative.starts_with("..")) std::fprintf(stderr, "outside the target: %s\n", path.c_str());
-    if (!allowed.contains(relative)) std::fprintf(stderr, "not a member: %s\n", relative.c_str());
-    VX_FUZZ_CHECK(!relative.starts_with("..") && allowed.contains(relative));
+    fs::path const relative = path.lexically_relative(res);
+    bool const outside = relative.empty() || *relative.begin() == "..";
+    if (outside) std::fprintf(stderr, "outside the target: %s\n", path.c_str());
+    if (!allowed.contains(relative.string())) std::fprintf(stderr, "not a member: %s\n", relative.c_str());
+    VX_FUZZ_CHECK(!outside && allowed.contains(relative.string()));
     VX_FUZZ_CHECK(!entry.is_symlink());
   }
   VX_FUZZ_CHECK(ReadAll(res / "systemset.ini") == kPlayerSettings);
