@@ -14,8 +14,10 @@ bool g_ready = false;
 bool InitWindowing() {
   if (g_ready) return true;
   // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
-  // program runs through XWayland.
-  gdk_set_allowed_backends("x11");
+  // program runs through XWayland. Set once: GDK keeps a copy of the text and never frees an earlier one,
+  // and a process without a display comes here again for every role it tries.
+  static bool const x11Only = (gdk_set_allowed_backends("x11"), true);
+  (void)x11Only;
   g_ready = gtk_init_check(nullptr, nullptr);
   if (g_ready) {
     gtk::RememberUiThread();
