@@ -13,11 +13,12 @@ vx_install_missing_packages
 stages=${VX_STAGES:-main sanitize fuzz}
 failed=()
 
+# Runs where a failure is tested with ||, so set -e does not hold inside: every step says so itself.
 main_stage() {
   local build="$VX_ROOT/build" werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON
-  vx_build "$build" -DVX_WERROR="$werror"
-  cd "$build"
+  vx_build "$build" -DVX_WERROR="$werror" || return 1
+  cd "$build" || return 1
   ctest --output-on-failure -j"$(nproc)" "$@"
 }
 
