@@ -8,6 +8,7 @@
 # VX_JOBS limits the build's parallel jobs.
 set -euo pipefail
 source "$(dirname "$0")/deps.sh"
+vx_install_missing_packages
 
 seconds=60
 if [ "${1:-}" = "--ci" ]; then

@@ -4,6 +4,7 @@
 # VX_JOBS limits the build's parallel jobs (default: ninja's choice).
 set -euo pipefail
 source "$(dirname "$0")/deps.sh"
+vx_install_missing_packages
 
 build="$VX_ROOT/build-asan"
 # Every program of the tree runs with these, the ones run during the build (test discovery, signing) too.
