@@ -15,14 +15,20 @@ bool g_ready = false;
 
 bool InitWindowing() {
   if (g_ready) return true;
-  // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
-  // program runs through XWayland.
-  gdk_set_allowed_backends("x11");
-  // The window class comes from the program's fixed name rather than from its file name: the installed copy
-  // keeps the name it was downloaded under, and the program's own hand-offs start it with a whole command
-  // line as argv[0]. Taskbars group the windows with the launcher entries through this class.
-  g_set_prgname(ToUtf8(ProgramDesktopName()).c_str());
-  gdk_set_program_class(ToUtf8(ProgramWindowClass()).c_str());
+  // Set once: GDK keeps a copy of each text and never frees an earlier one, and a process without a display
+  // comes here again for every role it tries.
+  static bool const configured = [] {
+    // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
+    // program runs through XWayland.
+    gdk_set_allowed_backends("x11");
+    // The window class comes from the program's fixed name rather than from its file name: the installed
+    // copy keeps the name it was downloaded under, and the program's own hand-offs start it with a whole
+    // command line as argv[0]. Taskbars group the windows with the launcher entries through this class.
+    g_set_prgname(ToUtf8(ProgramDesktopName()).c_str());
+    gdk_set_program_class(ToUtf8(ProgramWindowClass()).c_str());
+    return true;
+  }();
+  (void)configured;
   g_ready = gtk_init_check(nullptr, nullptr);
   if (g_ready) {
     gtk::RememberUiThread();

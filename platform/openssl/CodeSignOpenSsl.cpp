@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/CodeSignature.h"
@@ -23,7 +24,7 @@ template <typename T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
 void FreeBio(BIO* bio) {
-  BIO_free(bio);
+  BIO_free_all(bio);
 }
 void FreeCertStack(STACK_OF(X509) * certs) {
   sk_X509_pop_free(certs, X509_free);
@@ -58,8 +59,20 @@ bool FailSsl(Error* error, std::string const& context) {
   return Fail(error, 0, text);
 }
 
+// Null for more bytes than a memory BIO can hold (its length is an int).
 BioPtr MemoryBio(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   return BioPtr(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+// The content for CMS_verify behind a pass-through filter. Handed a memory BIO, CMS_verify makes a private
+// copy of it and loses that copy when the signature names no digest it can compute.
+BioPtr ContentBio(std::string_view content) {
+  auto memory = MemoryBio(content);
+  BioPtr filter(memory ? BIO_new(BIO_f_null()) : nullptr);
+  if (!filter) return nullptr;
+  BIO_push(filter.get(), memory.release());
+  return filter;
 }
 
 std::uint64_t ReadLittleEndian64(std::string_view bytes) {
@@ -172,7 +185,7 @@ bool SignFile(std::wstring const& input, std::wstring const& output, SigningMate
   for (int i = 0; i < sk_X509_INFO_num(infos.get()); ++i)
     if (X509_CRL* crl = sk_X509_INFO_value(infos.get(), i)->crl) CMS_add1_crl(cms.get(), crl);
   auto data = MemoryBio(content);
-  if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) return FailSsl(error, "cannot sign");
+  if (!data || CMS_final(cms.get(), data.get(), nullptr, flags) != 1) return FailSsl(error, "cannot sign");
 
   BioPtr der(BIO_new(BIO_s_mem()));
   if (!der || i2d_CMS_bio(der.get(), cms.get()) != 1) return FailSsl(error, "cannot encode the signature");
@@ -189,14 +202,20 @@ std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::st
                                                Error* error) {
   auto const file = ReadFileBytes(path, error);
   if (!file) return std::nullopt;
-  auto const layout = FindSignatureLayout(*file, error);
+  return VerifySignedBytes(*file, extraRootsPem, error);
+}
+
+std::optional<std::string> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                             Error* error) {
+  auto const layout = FindSignatureLayout(file, error);
   if (!layout) return std::nullopt;
-  std::string_view const content = std::string_view(*file).substr(0, layout->contentSize);
-  auto const* der = reinterpret_cast<unsigned char const*>(file->data() + layout->contentSize);
+  std::string_view const content = file.substr(0, layout->contentSize);
+  auto const* der = reinterpret_cast<unsigned char const*>(file.data() + layout->contentSize);
   CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(layout->signatureSize)));
   if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
 
-  auto data = MemoryBio(content);
+  auto data = ContentBio(content);
+  if (!data) return Fail(error, 0, "the file is too large to check"), std::nullopt;
   if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
       1)
     return FailSsl(error, "the signature does not match the file"), std::nullopt;

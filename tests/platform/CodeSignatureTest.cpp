@@ -122,6 +122,19 @@ TEST_F(CodeSignature, ReadsTheTrailerSafely) {
   }
 }
 
+TEST_F(CodeSignature, RefusesASignatureWithoutAUsableDigest) {
+  // The signature's list of digest algorithms names SHA-256; one that names no known digest is refused,
+  // and (as the sanitizer build checks) without leaking on the way.
+  std::string file = ReadBytes(SignedBy("signer"));
+  std::string const sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+  std::size_t const at = file.find(sha256, m_content.size());
+  ASSERT_NE(at, std::string::npos);
+  file[at + sha256.size() - 1] = '\x7f';
+  WriteBytes(m_folder.path() / "unknown-digest", file);
+  EXPECT_TRUE(Why(m_folder / "unknown-digest").starts_with("the signature does not match the file"))
+      << Why(m_folder / "unknown-digest");
+}
+
 TEST_F(CodeSignature, SigningAgainReplacesTheSignature) {
   std::wstring const once = SignedBy("signer");
   std::wstring const twice = m_folder / "twice";

@@ -44,5 +44,8 @@ struct SigningMaterial {
 // signer certificate (DER), or nullopt with the reason.
 std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
                                                Error* error = nullptr);
+// The same check of a signed file's bytes held in memory.
+std::optional<std::string> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                             Error* error = nullptr);
 
 }  // namespace platform

@@ -1,0 +1,34 @@
+// Signed downloads: the trailer at the end of the file and the CMS signature before it. Only the one file
+// that the seed signer signed may ever pass; any change to its content must be refused.
+#include <cstdlib>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "platform/CodeSignature.h"
+#include "signature_seed.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Only the seed's root is trusted, and no system root is read on every input.
+  ::setenv("SSL_CERT_FILE", "/nonexistent", 1);
+  ::setenv("SSL_CERT_DIR", "/nonexistent", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  std::string_view const file(reinterpret_cast<char const*>(data), size);
+  auto const layout = platform::FindSignatureLayout(file);
+  if (layout) {
+    VX_FUZZ_CHECK(layout->signatureSize > 0);
+    VX_FUZZ_CHECK(layout->contentSize + layout->signatureSize + platform::kSignatureTrailerSize == size);
+  }
+  platform::Error error;
+  auto const signer = platform::VerifySignedBytes(file, vxfuzz::kSeedRootPem, &error);
+  if (!layout) VX_FUZZ_CHECK(!signer);
+  if (signer) {
+    VX_FUZZ_CHECK(file.substr(0, layout->contentSize) == vxfuzz::kSeedContent);
+    VX_FUZZ_CHECK(!signer->empty());
+  } else {
+    VX_FUZZ_CHECK(!error.message.empty());
+  }
+  return 0;
+}
