@@ -679,6 +679,12 @@ def compare(start, later, limit, rates):
     return rows, problems
 
 
+def counts_left(start, later):
+    """The problems of later that are counts (processes, threads, descriptors, X windows, grabs)."""
+    later = dict(later, drift_s=0.0)
+    return [p for p in compare(start, later, float("inf"), {})[1]]
+
+
 def table(start, samples, limit, rates):
     out = ["", "| after | role | MiB at start | MiB after | growth % | beyond idle drift % | PSS MiB after | procs"
            " | threads | fds | fd change | X windows | X mapped |", "|---" * 13 + "|"]
@@ -709,6 +715,17 @@ def set_subreaper():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
+def settled_sample(session, start, what, args):
+    """A sample; when it shows more of something than the start, another one RECHECK seconds later, so that
+    a helper thread or a connection that is about to go is not taken for one left behind."""
+    later = session.sample(what)
+    if counts_left(start, later):
+        log("more than at the start: %s; again in %.0f s" % ("; ".join(counts_left(start, later)), args.recheck))
+        time.sleep(args.recheck)
+        later = session.sample(what)
+    return later
+
+
 def run_load(args):
     set_subreaper()
     workdir = tempfile.mkdtemp(prefix="vx-load-")
@@ -725,7 +742,7 @@ def run_load(args):
         session.warm_up()
         start = session.sample("start")
         time.sleep(args.control)
-        idle = session.sample("untouched %.0f s" % args.control)
+        idle = settled_sample(session, start, "untouched %.0f s" % args.control, args)
         idle["drift_s"] = idle["t"] - start["t"]
         samples = [idle]
 
@@ -734,7 +751,7 @@ def run_load(args):
             session.toggle_boss_key()
         timings["bosskey"] = time.monotonic() - t
         log("%d boss-key toggles in %.0f s" % (args.toggles, timings["bosskey"]))
-        samples.append(session.sample("%d boss key" % args.toggles))
+        samples.append(settled_sample(session, start, "%d boss key" % args.toggles, args))
         samples[-1]["drift_s"] = samples[-1]["t"] - start["t"]
 
         t = time.monotonic()
@@ -743,7 +760,7 @@ def run_load(args):
         timings["cleaning"] = time.monotonic() - t
         log("%d cache cleanings in %.0f s" % (args.cleanings, timings["cleaning"]))
         run("xdotool", "mousemove", "640", "500")
-        samples.append(session.sample("%d cleanings" % args.cleanings))
+        samples.append(settled_sample(session, start, "%d cleanings" % args.cleanings, args))
         samples[-1]["drift_s"] = samples[-1]["t"] - start["t"]
 
         t = time.monotonic()
@@ -753,7 +770,7 @@ def run_load(args):
         timings["reselect"] = time.monotonic() - t
         log("%d re-selects in %.0f s" % (args.reselects, timings["reselect"]))
         session.warm_up()
-        samples.append(session.sample("%d re-selects" % args.reselects))
+        samples.append(settled_sample(session, start, "%d re-selects" % args.reselects, args))
         samples[-1]["drift_s"] = 0.0
     except Exception:
         shot = os.path.join(tempfile.gettempdir(), "vx-load-failure.png")
@@ -791,6 +808,8 @@ def main():
     ap.add_argument("--control", type=float, default=60.0,
                     help="seconds untouched after the first sample, to measure the idle drift (60)")
     ap.add_argument("--pause", type=float, default=100, help="ms between a change and the next boss key (100)")
+    ap.add_argument("--recheck", type=float, default=20.0,
+                    help="seconds before a second look when a sample shows more than the start (20)")
     ap.add_argument("--settle", type=float, default=3.0, help="seconds to wait before a sample (3)")
     ap.add_argument("--readings", type=int, default=8, help="readings per sample, 1 s apart (8)")
     ap.add_argument("--json", help="write every figure here")
