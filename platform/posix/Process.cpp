@@ -84,10 +84,17 @@ bool StartProcess(std::wstring const& applicationName, std::wstring const& comma
   if (program.empty()) return Fail(error, ENOENT, "no program to start");
   std::string argument0 = arguments[1];
   char* argv[] = {argument0.data(), nullptr};
+  // The child gets the standard streams and nothing else. Libraries in this process (the browser engine
+  // among them) open files without close-on-exec; a launcher that starts a fresh launcher would otherwise
+  // hand them down, one generation more each time.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
   bool const searchPath = applicationName.empty() && program.find('/') == std::string::npos;
-  int const result = searchPath ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ)
-                                : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+  int const result = searchPath ? ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ)
+                                : ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (result != 0) return Fail(error, result, "cannot start " + program);
   if (pid) *pid = child;
   // Nobody waits for the programs we start; a waiter keeps them from lingering as zombies.

@@ -1,8 +1,10 @@
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
@@ -34,6 +36,21 @@ TEST(StartProcess, ChildSeesExactlyTheCommandLine) {
   EXPECT_EQ(CommandLineSeenByChild(program, L""), "");
   std::wstring const quoted = L"\"" + program + L"\" -frameWnd=12 -gameurl=http://a/b c";
   EXPECT_EQ(CommandLineSeenByChild(L"", quoted), platform::ToUtf8(quoted));
+}
+
+// Libraries open files without close-on-exec; a started program must not carry them (a launcher that
+// starts the next launcher would pass them on, one generation more each time).
+TEST(StartProcess, ChildGetsOnlyTheStandardStreams) {
+  testsupport::TempFolder folder;
+  auto const fds = folder.path() / "fds";
+  ::setenv("VX_ECHO_FDS", fds.c_str(), 1);
+  int const open = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(open, 3);
+  std::string const commandLine = CommandLineSeenByChild(platform::FromUtf8(VX_ECHO_PROGRAM), L"x");
+  ::close(open);
+  ::unsetenv("VX_ECHO_FDS");
+  EXPECT_EQ(commandLine, "x");
+  EXPECT_EQ(testsupport::ReadBytes(fds), "");
 }
 
 TEST(StartProcess, ReportsAProgramThatCannotStart) {
