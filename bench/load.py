@@ -28,9 +28,12 @@ memory is judged by what each role grew beyond that drift over the same time. Af
 processes are new ones; they are compared by role (launcher, frame, the helpers of each) with those of the
 start, after the same warm-up. Lazily made things (a tooltip, the mask) are made in the warm-up.
 
-Exits 1 when anon+shmem memory grew by LIMIT % or more beyond the idle drift (per role or in total) or
-anything is left behind (a process, thread, descriptor or X window more than at the start, a grab held);
-prints one table.
+Exits 1 when the anon+shmem memory of all the processes together grew by LIMIT % or more beyond the idle
+drift, or anything is left behind (a process, descriptor or X window more than at the start, a thread more
+in the launcher or the game frame, a grab held); prints one table. A single role that grew by LIMIT % or
+more is listed as a note: the game frame alone (about 35 MiB) settles anywhere between 33 and 41 MiB from
+one untouched run to the next, more than 5 % of it, so one role's figure cannot tell a leak from that. The
+WebKit helpers' thread counts are shown, not judged: their pools start and end threads on their own.
 """
 import argparse
 import ctypes
@@ -631,7 +634,7 @@ def drift_rates(start, idle):
 def compare(start, later, limit, rates):
     """Rows of the table for one later sample, and the problems it shows. Memory is judged by what it grew
     beyond the idle drift over the same time (later["drift_s"])."""
-    rows, problems = [], []
+    rows, problems, notes = [], [], []
     names = sorted(set(start["roles"]) | set(later["roles"]), key=lambda r: (r.count("/"), r))
     total0 = sum(e["own"] for e in start["roles"].values())
     total1 = sum(e["own"] for e in later["roles"].values())
@@ -654,9 +657,11 @@ def compare(start, later, limit, rates):
                      "%s / %s" % (a.get("xwindows", "-"), b.get("xwindows", "-")),
                      "%s / %s" % (a.get("xmapped", "-"), b.get("xmapped", "-"))))
         if beyond >= limit:
-            problems.append("%s: %s grew by %.1f %% (%.1f %% beyond its idle drift)" % (later["what"], r, growth,
-                                                                                      beyond))
+            notes.append("%s: %s grew by %.1f %% (%.1f %% beyond its idle drift)" % (later["what"], r, growth,
+                                                                                   beyond))
         for key in ("procs", "zombies", "threads"):
+            if key == "threads" and "/" in r:
+                continue
             if b[key][0] > a[key][1]:
                 problems.append("%s: %s has %d %s, at most %d at the start" % (later["what"], r, b[key][0], key,
                                                                                 a[key][1]))
@@ -676,22 +681,23 @@ def compare(start, later, limit, rates):
     for key in ("keyboard", "pointer"):
         if not later[key + "_free"]:
             problems.append("%s: a %s grab is held" % (later["what"], key))
-    return rows, problems
+    return rows, problems, notes
 
 
 def counts_left(start, later):
     """The problems of later that are counts (processes, threads, descriptors, X windows, grabs)."""
     later = dict(later, drift_s=0.0)
-    return [p for p in compare(start, later, float("inf"), {})[1]]
+    return compare(start, later, float("inf"), {})[1]
 
 
 def table(start, samples, limit, rates):
     out = ["", "| after | role | MiB at start | MiB after | growth % | beyond idle drift % | PSS MiB after | procs"
            " | threads | fds | fd change | X windows | X mapped |", "|---" * 13 + "|"]
-    problems = []
+    problems, notes = [], []
     for later in samples:
-        rows, p = compare(start, later, limit, rates)
+        rows, p, n = compare(start, later, limit, rates)
         problems += p
+        notes += n
         for row in rows:
             out.append("| %s | %s | %.1f | %.1f | %+.1f | %+.1f | %.1f | %s | %s | %s | %s | %s | %s |" % row)
     out.append("idle drift (MiB/min, untouched for %.0f s after the start): %s" % (
@@ -704,6 +710,8 @@ def table(start, samples, limit, rates):
     grabs = ["%s: keyboard %s, pointer %s" % (s["what"], "free" if s["keyboard_free"] else "GRABBED",
                                                "free" if s["pointer_free"] else "GRABBED") for s in [start] + samples]
     out.append("grabs: " + "; ".join(grabs))
+    if notes:
+        out.append("single roles that grew by %g %% or more (not judged alone, see --help): %s" % (limit, "; ".join(notes)))
     return "\n".join(out), problems
 
 
