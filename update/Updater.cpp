@@ -57,7 +57,7 @@ CUpdater::CUpdater(std::wstring const& tempName, std::wstring const& installSubP
   m_strTempExe += tempName;
   // A replace that failed goes on as the launcher from this very file. Deleting the running program would
   // cost it its own version, so it would be offered the update it is and fetch itself again and again.
-  if (platform::PathFileExists(m_strTempExe) && !platform::IsSameFile(m_strTempExe, L"/proc/self/exe"))
+  if (platform::PathFileExists(m_strTempExe) && !platform::IsRunningProgram(m_strTempExe))
     (void)platform::DeleteFile(m_strTempExe);
   m_strTargetExe = appData + installSubPath + platform::FileNamePart(ownPath);
 }

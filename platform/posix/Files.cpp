@@ -64,12 +64,6 @@ bool PathFileExists(std::wstring const& path) {
   return ::stat(ToUtf8(path).c_str(), &info) == 0;
 }
 
-bool IsSameFile(std::wstring const& a, std::wstring const& b) {
-  struct stat first {}, second {};
-  return ::stat(ToUtf8(a).c_str(), &first) == 0 && ::stat(ToUtf8(b).c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool IsDirectory(std::wstring const& path) {
   struct stat info {};
   return ::stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -64,6 +64,8 @@ std::wstring GetModuleFileName() {
   return FromUtf8(path);
 }
 
+bool IsRunningProgram(std::wstring const& path) { return NamesRunningImage(ToUtf8(path)); }
+
 std::wstring GetApplicationName() {
   std::wstring name = GetModuleFileName();
   name = name.substr(name.rfind(L'/') + 1);

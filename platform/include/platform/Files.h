@@ -10,8 +10,6 @@
 namespace platform {
 
 bool PathFileExists(std::wstring const& path);  // a file or a folder
-// Whether two paths name the same file (links followed): "/proc/self/exe" is the running program.
-bool IsSameFile(std::wstring const& a, std::wstring const& b);
 bool IsDirectory(std::wstring const& path);
 // Creates one folder; fails when it exists or its parent is missing.
 [[nodiscard]] bool CreateDirectory(std::wstring const& path, Error* error = nullptr);

@@ -18,6 +18,8 @@ std::wstring GetCommandLine();
 
 // The running executable's full path (/proc/self/exe).
 std::wstring GetModuleFileName();
+// Whether the path names the very file this process runs (links followed).
+bool IsRunningProgram(std::wstring const& path);
 // The executable's file name without folder and extension.
 std::wstring GetApplicationName();
 
