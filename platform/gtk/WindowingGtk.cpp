@@ -15,7 +15,7 @@ bool g_ready = false;
 
 bool InitWindowing() {
   if (g_ready) return true;
-  // Set once: GDK keeps a copy of each text and never frees an earlier one, and a process without a display
+  // Set once: GDK keeps a copy of the text and never frees an earlier one, and a process without a display
   // comes here again for every role it tries.
   static bool const configured = [] {
     // The windows use X11 facilities (window ids, shapes, key grabs, embedding); on a Wayland session the
@@ -24,8 +24,9 @@ bool InitWindowing() {
     // The window class comes from the program's fixed name rather than from its file name: the installed
     // copy keeps the name it was downloaded under, and the program's own hand-offs start it with a whole
     // command line as argv[0]. Taskbars group the windows with the launcher entries through this class.
+    // GDK derives the class from this name at its start (ProgramWindowClass says how), and drops a class
+    // set before it without freeing it.
     g_set_prgname(ToUtf8(ProgramDesktopName()).c_str());
-    gdk_set_program_class(ToUtf8(ProgramWindowClass()).c_str());
     return true;
   }();
   (void)configured;
