@@ -47,54 +47,40 @@ std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& c) {
   return c >= kSmallest[length] && IsValidScalar(c) ? length : 0;
 }
 
-}  // namespace
-
-std::string ToUtf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t w : text) {
-    auto const c = static_cast<char32_t>(w);
-    AppendUtf8(out, IsValidScalar(c) ? c : U'\uFFFD');
-  }
-  return out;
-}
-
-std::wstring FromUtf8(std::string_view bytes) {
+// A byte that is not UTF-8 becomes U+FFFD, or with keepBytes the character that stands for it.
+std::wstring Decode(std::string_view bytes, bool keepBytes) {
   std::wstring out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     char32_t c = 0;
     std::size_t const length = DecodeOne(bytes, i, c);
-    out += static_cast<wchar_t>(length ? c : U'\uFFFD');
+    if (!length) c = keepBytes ? kKeptByte + static_cast<unsigned char>(bytes[i]) : U'\uFFFD';
+    out += static_cast<wchar_t>(c);
     i += length ? length : 1;
   }
   return out;
 }
 
-std::wstring FromUtf8KeepingBytes(std::string_view bytes) {
-  std::wstring out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    char32_t c = 0;
-    std::size_t const length = DecodeOne(bytes, i, c);
-    out += static_cast<wchar_t>(length ? c : kKeptByte + static_cast<unsigned char>(bytes[i]));
-    i += length ? length : 1;
-  }
-  return out;
-}
-
-std::string ToUtf8KeepingBytes(std::wstring_view text) {
+// A character that is no Unicode scalar becomes U+FFFD; with keepBytes one that stands for a byte becomes it.
+std::string Encode(std::wstring_view text, bool keepBytes) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t w : text) {
     auto const c = static_cast<char32_t>(w);
-    if (c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF)
+    if (keepBytes && c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF)
       out += static_cast<char>(c - kKeptByte);
     else
       AppendUtf8(out, IsValidScalar(c) ? c : U'\uFFFD');
   }
   return out;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::wstring_view text) { return Encode(text, false); }
+std::wstring FromUtf8(std::string_view bytes) { return Decode(bytes, false); }
+std::wstring FromUtf8KeepingBytes(std::string_view bytes) { return Decode(bytes, true); }
+std::string ToUtf8KeepingBytes(std::wstring_view text) { return Encode(text, true); }
 
 std::string ToUtf16Le(std::wstring_view text) {
   std::string out;

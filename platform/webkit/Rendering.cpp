@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace platform::webkit {
+namespace {
+
+enum class Compositing { Auto, Always, Never };
 
 Compositing ParseCompositing(std::string_view setting) {
   if (setting == "always") return Compositing::Always;
@@ -15,6 +19,7 @@ Compositing ParseCompositing(std::string_view setting) {
   return Compositing::Auto;
 }
 
+// Whether a DRM render node (/dev/dri/renderD*) exists that this process may open for reading and writing.
 bool HasUsableRenderNode() {
   DIR* folder = opendir("/dev/dri");
   if (!folder) return false;
@@ -30,6 +35,8 @@ bool HasUsableRenderNode() {
   closedir(folder);
   return usable;
 }
+
+}  // namespace
 
 std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicy() {
   char const* setting = std::getenv("DIDUDA_VX_COMPOSITING");

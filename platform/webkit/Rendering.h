@@ -6,19 +6,11 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
-#include <string_view>
 
 namespace platform::webkit {
 
-enum class Compositing { Auto, Always, Never };
-
-// "always" and "never" force a choice; anything else, including an unset value, means Auto.
-Compositing ParseCompositing(std::string_view setting);
-
-// Whether a DRM render node (/dev/dri/renderD*) exists that this process may open for reading and writing.
-bool HasUsableRenderNode();
-
-// The policy for new web views, from DIDUDA_VX_COMPOSITING and the machine; none leaves WebKit's own.
+// The policy for new web views, from DIDUDA_VX_COMPOSITING ("always" or "never"; anything else lets the
+// machine decide) and whether a DRM render node can be opened; none leaves WebKit's own.
 std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicy();
 
 }  // namespace platform::webkit
