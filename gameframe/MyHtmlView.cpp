@@ -1,6 +1,7 @@
 #include "gameframe/MyHtmlView.h"
 
 #include "gameframe/DocEvtHandler.h"
+#include "platform/Memory.h"
 #include "platform/Window.h"
 
 namespace gameframe {
@@ -13,7 +14,11 @@ bool CMyHtmlView::Create(CWnd* frame) {
   return Activate();
 }
 
-void CMyHtmlView::OnDocumentComplete(std::wstring const&) { ConnectSink(); }
+void CMyHtmlView::OnDocumentComplete(std::wstring const&) {
+  ConnectSink();
+  // Loading a page frees much that the heap would otherwise keep for the whole game.
+  ReleaseFreeMemory();
+}
 
 // The one sink follows the current top-level document: disconnected from the last one, connected to
 // this one, so that it is connected at most once.

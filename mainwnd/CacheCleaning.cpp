@@ -55,8 +55,10 @@ void CleanFolder(std::wstring const& folder) {
   for (platform::FolderEntry const& entry : *entries) {
     if (IsDesktopIni(entry.name)) continue;
     std::wstring const path = Child(folder, entry.name);
-    if (platform::IsReadOnly(path).value_or(false)) (void)platform::ClearReadOnly(path);
     if (entry.isFolder) {
+      // A folder without write permission keeps its entries; a file's own permission never stops its
+      // deletion, so files are not looked at one by one.
+      if (platform::IsReadOnly(path).value_or(false)) (void)platform::ClearReadOnly(path);
       CleanFolder(path);
       // Fails, unreported, when something stayed inside.
       (void)platform::RemoveDirectory(path);

@@ -9,6 +9,7 @@
 #include "login/DidudaLogin.h"
 #include "mainwnd/CacheCleaning.h"
 #include "mainwnd/Hotkeys.h"
+#include "mainwnd/IdleMemory.h"
 #include "mainwnd/ServerName.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
@@ -154,6 +155,7 @@ bool CDiduda_VxDlg::OnInitDialog() {
   // short-lived worker so that the window never waits for it.
   if (m_gameSocket.CreateEmbedSocket(this, IDC_GAME_SOCKET, gameframe::PlaceGameFrame(GetClientRect(), false)))
     std::thread(gameframe::StartGameFrameProcess, m_gameSocket.GetSafeHwnd(), m_strGameUrl).detach();
+  ReleaseIdleMemory();
   return true;
 }
 
@@ -276,6 +278,7 @@ void CDiduda_VxDlg::OnCacheCleaned() {
   if (!m_pMaskDlg) return;
   m_pMaskDlg->KillTimer(ui::CMenbanDlg::TIMER_MASK_FRAME);
   m_pMaskDlg->ShowWindow(SW_HIDE);
+  ReleaseIdleMemory();
 }
 
 }  // namespace mainwnd

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "../gtk/UiThread.h"
 #include "WebData.h"
@@ -60,29 +61,46 @@ void WithHttpCacheRecords(RecordsUse const& use) {
 
 namespace webkit {
 
+namespace {
+
+// The context lives while the process has a use for it; ReleaseUnusedWebData lets it go between uses.
+WebKitWebContext* g_context = nullptr;
+
+WebKitWebContext* MakeWebContext() {
+  std::string data, cache;
+  {
+    std::lock_guard lock(Folders().mutex);
+    data = Folders().data;
+    cache = Folders().cache;
+  }
+  if (data.empty()) return WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // Cookies with an expiry outlive the process and are shared with the other process of the program.
+  std::string const cookies = data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return made;
+}
+
+}  // namespace
+
 WebKitWebContext* SharedWebContext() {
-  static WebKitWebContext* context = [] {
-    std::string data, cache;
-    {
-      std::lock_guard lock(Folders().mutex);
-      data = Folders().data;
-      cache = Folders().cache;
-    }
-    if (data.empty()) return webkit_web_context_get_default();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
-    // Cookies with an expiry outlive the process and are shared with the other process of the program.
-    std::string const cookies = data + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    return made;
-  }();
-  return context;
+  if (!g_context) g_context = MakeWebContext();
+  return g_context;
 }
 
 }  // namespace webkit
+
+bool ReleaseUnusedWebData() {
+  if (!webkit::g_context) return true;
+  // Every web view holds a reference to its context: only ours left means that no view uses it.
+  if (G_OBJECT(webkit::g_context)->ref_count > 1) return false;
+  g_object_unref(std::exchange(webkit::g_context, nullptr));
+  return true;
+}
 
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
   std::lock_guard lock(Folders().mutex);

@@ -60,6 +60,17 @@ def children(pid):
     return [int(p) for p in result.stdout.split()]
 
 
+def child_names(pid):
+    names = []
+    for child in children(pid):
+        try:
+            with open(f"/proc/{child}/comm") as comm:
+                names.append(comm.read().strip())
+        except FileNotFoundError:
+            pass  # ended meanwhile
+    return names
+
+
 class MainWindowTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="vx-main-")
@@ -191,6 +202,9 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual((int(load["w"]), int(load["h"])), (width, height - 30))
         self.assertEqual(load["server"], SERVER_NAME)
         self.assertTrue(self.strip_has_server_name(), "the server's name in the title strip")
+        # Behind the game the launcher keeps no browser process of its own: the login's ended with it.
+        wait_for(lambda: child_names(self.launcher.process.pid) == ["diduda-vx"], timeout=20,
+                 what="the launcher's own browser processes ending")
         # Typed keys reach the game page in the other process.
         x, y, w, h = geometry(self.main)
         click(x + w // 2, y + h // 2)
@@ -213,6 +227,9 @@ class MainWindowTest(unittest.TestCase):
         click(*self.title_button(428 - 25))
         wait_for(lambda: self.platform.state("game")["pages"] > pages, what="the game page after cleaning")
         self.assertEqual(self.platform.state("game")["refused"], 0)
+        # The browser process that the cleaning needed ends with it.
+        wait_for(lambda: child_names(self.launcher.process.pid) == ["diduda-vx"], timeout=20,
+                 what="the cleaning's browser process ending")
 
     def debug_line(self, prefix):
         while True:

@@ -58,4 +58,9 @@ HRESULT OleCreate(CLSID const& clsid, REFIID riid, IOleClientSite* site, void** 
 // its cache; both processes name the same folders. Call before the first control is made.
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder);
 
+// Lets the web context go when no web view of the process uses it any longer: the browser's network
+// process ends with it, and the next web view or cache lookup starts them again. False, and nothing
+// released, while a web view still lives. Call on the user-interface thread.
+bool ReleaseUnusedWebData();
+
 }  // namespace platform
