@@ -83,15 +83,53 @@ def breakdown(pid, by_mapping=None):
     return out
 
 
-def snapshot(road, stage):
+def snapshot(road, stage, suffix=""):
     members = road.members()
     rows = []
     for pid in members:
         parts = breakdown(pid)
         if parts:
-            rows.append({"stage": stage, "process": road.label(pid, members), "pid": pid,
+            rows.append({"stage": stage, "process": road.label(pid, members) + suffix, "pid": pid,
                          "total": sum(parts.values()), **parts})
     return sorted(rows, key=lambda r: -r["total"])
+
+
+class SecondAccount(client.Road):
+    """A second launcher beside the first, as a player starts one for a second account: the same home, the
+    same demo platform. The login of the first is shared, so its page shows the server list at once."""
+
+    def __init__(self, first, tag):
+        self.c, self.server, self.tag, self.profile = first.c, first.server, tag, first.profile
+        self.env = dict(first.env, **{peers.MARK: tag})
+        self.x, self.log, self.platform = first.x, first.log, first.platform
+        self.process, self.t = None, {}
+
+    def login_pages(self):
+        return sum(line.startswith("/login/mac/") for line in self.platform.get("requests").splitlines())
+
+    def start(self):
+        self.pages_before = self.login_pages()
+        super().start()
+
+    def wait_login_page_or_list(self):
+        self.popup()
+        client.wait_for(lambda: self.login_pages() > self.pages_before, 30, "the second login page")
+        time.sleep(3.0)  # the update check, then the list and its cards
+
+
+def second_account(first, stage_wait):
+    """Starts a second launcher, picks the first server on its list, waits for its game; returns it."""
+    with first.server.recorder.cond:
+        first.server.recorder.events.pop(first.tag, None)  # the game page reports under the first's tag
+    second = SecondAccount(first, first.tag + "-2")
+    second.start()
+    second.wait_login_page_or_list()
+    second.choose_server()
+    ev = first.server.recorder.wait(first.tag, ("loaded", "frame"), time.monotonic() + 40)
+    if "frame" not in ev:
+        raise RuntimeError("the second account's game did not draw")
+    time.sleep(stage_wait)
+    return second
 
 
 def print_table(rows, out=sys.stdout):
@@ -106,7 +144,10 @@ def print_table(rows, out=sys.stdout):
             stages.append(r["stage"])
     for stage in stages:
         total = sum(r["total"] for r in rows if r["stage"] == stage)
-        print("%s: %.1f MiB in all" % (stage, total / 1024), file=out)
+        second = sum(r["total"] for r in rows if r["stage"] == stage and r["process"].endswith(" (2nd)"))
+        print("%s: %.1f MiB in all%s" % (stage, total / 1024,
+                                        ", %.1f MiB of it the second account's" % (second / 1024) if second else ""),
+              file=out)
 
 
 def main():
@@ -118,6 +159,8 @@ def main():
     ap.add_argument("--stage-wait", type=float, default=5.0, help="s to let each stage settle before reading")
     ap.add_argument("--trim", action="store_true",
                     help="then make every process give its free heap back (gdb calls malloc_trim) and read again")
+    ap.add_argument("--accounts", type=int, choices=(1, 2), default=1,
+                    help="2: then start a second launcher beside the first and read both in their games")
     ap.add_argument("--top", type=int, default=0, help="list each process's N biggest mappings in the game")
     ap.add_argument("--env", action="append", default=[], metavar="VAR=VALUE", help="extra environment for ours")
     args = ap.parse_args()
@@ -159,6 +202,12 @@ def main():
                     client.subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "call (int)malloc_trim(0)"],
                                           stdout=client.subprocess.DEVNULL, stderr=client.subprocess.DEVNULL)
                 rows += snapshot(road, "in game, trimmed")
+            if args.accounts == 2:
+                second = second_account(road, args.stage_wait)
+                try:
+                    rows += snapshot(road, "two accounts") + snapshot(second, "two accounts", " (2nd)")
+                finally:
+                    second.end()
     finally:
         if road:
             road.end()
