@@ -1,7 +1,10 @@
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/VersionNote.h"
 
 namespace platform {
@@ -68,7 +71,33 @@ std::optional<std::string> FindVersionNote(std::string_view image) {
   return std::nullopt;
 }
 
+namespace {
+
+// The program headers and the note segment sit at the start of a program; its section table at the end.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+std::optional<std::string> ReadHead(std::wstring const& path) {
+  int const fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(kHeadBytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    ssize_t const n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  return head;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadVersionNote(std::wstring const& path) {
+  // Most files answer from their first pages (the splash asks on every paint, the first start for two
+  // programs of many megabytes); the whole file is read only when they do not.
+  if (auto const head = ReadHead(path); head && !head->empty())
+    if (auto note = FindVersionNote(*head)) return note;
   auto const image = ReadFileBytes(path);
   if (!image) return std::nullopt;
   return FindVersionNote(*image);
