@@ -66,6 +66,14 @@ TEST(ChildArguments, TakesTheProgramFromTheFirstTokenWithoutApplicationName) {
   EXPECT_EQ(platform::ChildArguments(L"/x/y", L"-u /z"), (Args{"/x/y", "-u /z"}));
 }
 
+// A program started with no command line reads its own path as its command line, as a restarted
+// launcher does.
+TEST(ChildArguments, GivesTheApplicationNameAsTheMissingCommandLine) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(platform::ChildArguments(L"/a b/diduda-vx", L""), (Args{"/a b/diduda-vx", "/a b/diduda-vx"}));
+  EXPECT_EQ(platform::ChildArguments(L"", L""), (Args{"", ""}));
+}
+
 TEST(ModuleFileName, NamesTheRunningExecutable) {
   EXPECT_EQ(platform::GetModuleFileName(), std::filesystem::canonical("/proc/self/exe").wstring());
   EXPECT_EQ(platform::GetApplicationName(), L"vx_platform_tests");
