@@ -21,6 +21,7 @@ PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
 ACCOUNT_FIELD = (539, 205)  # in the login popup
 FIRST_SERVER = (124, 218)
 LOGIN_BUTTON = (507, 345)
+CLOSE_BUTTON = (705 - 87 + 15, 14)  # the popup's close button
 SERVER_NAME = "霜鼎一区"
 TITLE_TEXT = (255, 243, 205)
 
@@ -135,6 +136,10 @@ class MainWindowTest(unittest.TestCase):
             raise
 
     def road(self):
+        self.log_in()
+        self.pick_server()
+
+    def log_in(self):
         self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
         self.pids.append(self.launcher.process.pid)
         self.popup()
@@ -148,6 +153,8 @@ class MainWindowTest(unittest.TestCase):
         wait_for(lambda: self.platform.state("login")["logins"], timeout=20, what="the login")
         wait_for(lambda: self.login_button_shown(False), timeout=30, what="the server list")
         time.sleep(1)
+
+    def pick_server(self):
         popup_x, popup_y, _, _ = geometry(self.popup())
         click(popup_x + FIRST_SERVER[0], popup_y + FIRST_SERVER[1])
         wait_for(lambda: self.load_beacons(), timeout=40, what="the game page")
@@ -479,6 +486,36 @@ class MainWindowTest(unittest.TestCase):
         with open(written) as f:
             self.assertEqual(f.read(), "mailto:service@example.invalid")
         self.assertEqual(list(self.page_windows()), [window])
+
+    def test_the_server_list_opens_windows_and_waits_for_the_quit_prompt(self):
+        self.log_in()
+        popup = self.popup()
+        x, y, _, _ = geometry(popup)
+        # The list's links open windows of the launcher's own, in the web session of the login.
+        click(x + 305, y + 455)
+        window = wait_for(lambda: next(iter(self.page_windows()), None), what="the page's window")
+        self.assertEqual(self.page_windows()[window], self.launcher.process.pid)
+        self.assertEqual(window_name(window), "客服中心 · player1")
+        self.assertIn({"from": "servers", "account": "player1"}, self.services())
+        run("xdotool", "windowminimize", "--sync", str(window))
+        click(x + 368, y + 455)
+        opened = wait_for(lambda: next(iter(self.page_windows((480, 360))), None), what="the window the script opened")
+        wait_for(lambda: opened not in self.page_windows(), what="the window closed by its page")
+        run("xdotool", "windowactivate", "--sync", str(popup))
+        # The quit prompt belongs to the splash; a server picked meanwhile goes nowhere.
+        splash = int(run("xdotool", "search", "--onlyvisible", "--name", "登录器").split()[0])
+        click(x + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the quit prompt")
+        self.assert_box_owned_by(box, splash)
+        games = len(self.page_requests("/game/play_gamecode"))
+        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        time.sleep(1.5)
+        self.assertEqual(len(self.page_requests("/game/play_gamecode")), games)
+        self.assertEqual(self.boxes(), [box])
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the prompt to go")
+        self.pick_server()
+        self.assertEqual(self.load_beacons()[-1]["server"], SERVER_NAME)
 
     def test_close_asks_and_ends_both_processes(self):
         self.start_and_play()
