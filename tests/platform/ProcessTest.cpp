@@ -33,7 +33,8 @@ std::string CommandLineSeenByChild(std::wstring const& applicationName, std::wst
 TEST(StartProcess, ChildSeesExactlyTheCommandLine) {
   std::wstring const program = platform::FromUtf8(VX_ECHO_PROGRAM);
   EXPECT_EQ(CommandLineSeenByChild(program, L"-d /path with spaces/x -u"), "-d /path with spaces/x -u");
-  EXPECT_EQ(CommandLineSeenByChild(program, L""), "");
+  // No command line: the child reads its own path, as a program started without arguments does.
+  EXPECT_EQ(CommandLineSeenByChild(program, L""), VX_ECHO_PROGRAM);
   std::wstring const quoted = L"\"" + program + L"\" -frameWnd=12 -gameurl=http://a/b c";
   EXPECT_EQ(CommandLineSeenByChild(L"", quoted), platform::ToUtf8(quoted));
 }
