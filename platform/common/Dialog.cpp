@@ -26,11 +26,12 @@ CWnd* CDialog::DefaultModalOwner() {
 
 // A dialog made without an owner belongs to the window whose modal loop asks it: the innermost running
 // modal dialog. It stands above that window, shares its taskbar button and keeps the player's input
-// away from it until answered. An owner that is not shown (hidden, or not shown yet) cannot carry a
-// window: the dialog then stands on its own, while the owner still waits for it.
+// away from it until answered. An owner that is not on screen (hidden, minimised, or not shown yet)
+// cannot carry a window: the dialog then stands on its own, while the owner still waits for it.
 int CDialog::DoModal() {
   CWnd* const waiting = m_pOwner ? m_pOwner : DefaultModalOwner();
-  CWnd* const owner = m_pOwner ? m_pOwner : waiting && waiting->IsWindowVisible() ? waiting : nullptr;
+  bool const onScreen = waiting && waiting->IsWindowVisible() && !waiting->IsIconic();
+  CWnd* const owner = m_pOwner ? m_pOwner : (onScreen ? waiting : nullptr);
   if (!CreateWindowForDialog(owner)) return -1;
   bool const disable = waiting && waiting->IsWindowEnabled();
   if (disable) waiting->EnableWindow(false);

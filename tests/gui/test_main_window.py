@@ -371,6 +371,14 @@ class MainWindowTest(unittest.TestCase):
             key("Escape")
             time.sleep(0.5)
             self.assertEqual(geometry(self.main), (0, 0, width, height), f"full screen after tray button {button}")
+        # The menu's exit on a hidden window asks without showing the window.
+        key("F10")
+        wait_for(lambda: not is_mapped(self.main), what="hidden in full screen")
+        self.tray_menu(2)  # 退出
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        self.assertFalse(is_mapped(self.main), "the exit prompt revealed the hidden window")
+        self.assertTrue(alive(self.launcher.process.pid))
 
     def test_hotkeys_while_another_window_is_in_front(self):
         self.start_and_play()
