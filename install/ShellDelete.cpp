@@ -1,13 +1,40 @@
 #include "install/ShellDelete.h"
 
+#include "platform/Debug.h"
+#include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/ShellNotify.h"
+#include "platform/Text.h"
 #include "platform/Trash.h"
 
 namespace install {
+namespace {
 
+// Deletes a file, a link (never what it points at) or a folder with everything in it.
+bool DeleteForGood(std::wstring const& path) {
+  if (platform::DeleteFile(path)) return true;
+  if (!platform::IsDirectory(path)) return false;
+  auto const entries = platform::ListFolder(path);
+  if (!entries) return false;
+  for (auto const& entry : *entries) {
+    std::wstring const inner = path + L"/" + entry.name;
+    (void)(entry.isFolder ? DeleteForGood(inner) : platform::DeleteFile(inner));
+  }
+  return platform::RemoveDirectory(path);
+}
+
+}  // namespace
+
+// What the trash refuses (a file system without a trash folder) is deleted for good, so no launcher
+// entry is left pointing at a program that is gone.
 bool DeletePathToRecycleBin(std::wstring const& path) {
-  return platform::MoveToTrash(path);
+  platform::Error trashError;
+  if (platform::MoveToTrash(path, &trashError)) return true;
+  if (!DeleteForGood(path)) return false;
+  platform::OutputDebugString(platform::FormatText(L"deleted for good (no trash took it): %ls (%ls)",
+                                                   path.c_str(),
+                                                   platform::FromUtf8(trashError.message).c_str()));
+  return true;
 }
 
 // A removed path has nothing left to watch; its parent folder is what desktops and menus look at.

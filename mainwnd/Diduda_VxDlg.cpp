@@ -69,9 +69,16 @@ void CDiduda_VxDlg::BindHandlers() {
     if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_REFRESH);
   });
   OnCommand(IDC_BTN_CLEARCACHE, [this] { StartCacheCleaning(); });
-  OnCommand(ID_TRAY_SHOWHIDE, [this] { ToggleVisibility(); });
-  OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
-  OnCommand(ID_TRAY_EXIT, [this] { ConfirmExit(); });
+  // The tray menu's commands wait for nothing: one chosen while a message box is open is dropped.
+  OnCommand(ID_TRAY_SHOWHIDE, [this] {
+    if (IsWindowEnabled()) ToggleVisibility();
+  });
+  OnCommand(ID_TRAY_CLEARCACHE, [this] {
+    if (IsWindowEnabled()) StartCacheCleaning();
+  });
+  OnCommand(ID_TRAY_EXIT, [this] {
+    if (IsWindowEnabled()) ConfirmExit();
+  });
   OnCommand(ID_ACCEL_F5, [] {});
   OnCommand(ID_CACHE_CLEANED, [this] { OnCacheCleaned(); });
 
@@ -221,14 +228,21 @@ void CDiduda_VxDlg::RemoveTrayIcon() {
   m_bTrayIcon = false;
 }
 
+// A left click shows the window and brings it to the front in the state it is in: a hidden window comes
+// back, a maximised or full-screen one stays so, a minimised one stays minimised (its taskbar button is
+// there already). A right click brings only a window that is on screen to the front, so the menu never
+// undoes the boss key or a minimise. While a message box of this window waits for an answer, a click
+// brings the window and its box forward and the menu stays closed: the box's question comes first.
 LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
+  bool const onScreen = IsWindowVisible() && !IsIconic();
   switch (lParam & 0xFFFF) {
     case WM_LBUTTONDOWN:
-      ShowWindow(SW_SHOW);
-      SetForegroundWindow();
+      if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+      if (!IsIconic()) SetForegroundWindow();
       break;
     case WM_RBUTTONUP:
-      SetForegroundWindow();
+      if (onScreen) SetForegroundWindow();
+      if (!IsWindowEnabled()) break;
       TrackPopupMenu({{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"}, {ID_TRAY_CLEARCACHE, L"清理缓存"}, {ID_TRAY_EXIT, L"退出"}},
                      this);
       break;
@@ -259,13 +273,15 @@ void CDiduda_VxDlg::ReselectServer() {
   if (box.DoModal() != IDOK) return;
   ShowWindow(SW_HIDE);
   CloseGameWindow();
-  // A fresh launcher starts from the login; it is not waited for.
+  // A fresh launcher starts from the login (its command line: the program path); it is not waited for.
   (void)StartProcess(GetModuleFileName(), L"");
   EndDialog(0);
 }
 
+// The mask lies over the window only where the window is on screen: a window hidden by the boss key or
+// minimised stays out of sight while its cache is cleaned.
 void CDiduda_VxDlg::StartCacheCleaning() {
-  if (m_pMaskDlg) {
+  if (m_pMaskDlg && IsWindowVisible() && !IsIconic()) {
     Rect const window = GetWindowRect();
     m_pMaskDlg->SetWindowPos(window.left, window.top, window.Width(), window.Height(), SWP_NOZORDER);
     m_pMaskDlg->SetTimer(ui::CMenbanDlg::TIMER_MASK_FRAME, 200);

@@ -1,15 +1,41 @@
 #include "platform/Dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
+
+namespace {
+// The dialogs whose modal loops are running, the innermost last.
+std::vector<CDialog*>& RunningModals() {
+  static std::vector<CDialog*> running;
+  return running;
+}
+}  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nTemplateId(templateId), m_pOwner(parent) {}
 
-bool CDialog::CreateWindowForDialog() {
-  return CreateTopLevel(m_pOwner, m_initialSize);
+bool CDialog::CreateWindowForDialog(CWnd* owner) {
+  return CreateTopLevel(owner, m_initialSize);
 }
 
+CWnd* CDialog::DefaultModalOwner() {
+  auto const& running = RunningModals();
+  return running.empty() ? nullptr : running.back();
+}
+
+// A dialog made without an owner belongs to the window whose modal loop asks it: the innermost running
+// modal dialog. It stands above that window, shares its taskbar button and keeps the player's input
+// away from it until answered. An owner that is not on screen (hidden, minimised, or not shown yet)
+// cannot carry a window: the dialog then stands on its own, while the owner still waits for it.
 int CDialog::DoModal() {
-  if (!CreateWindowForDialog()) return -1;
+  CWnd* const waiting = m_pOwner ? m_pOwner : DefaultModalOwner();
+  bool const onScreen = waiting && waiting->IsWindowVisible() && !waiting->IsIconic();
+  CWnd* const owner = m_pOwner ? m_pOwner : (onScreen ? waiting : nullptr);
+  if (!CreateWindowForDialog(owner)) return -1;
+  bool const disable = waiting && waiting->IsWindowEnabled();
+  if (disable) waiting->EnableWindow(false);
+  RunningModals().push_back(this);
   m_bModalDone = false;
   m_bInModal = true;
   m_nModalResult = -1;
@@ -17,12 +43,16 @@ int CDialog::DoModal() {
   if (!WasPlaced()) CenterWindow();
   // Modal keeps input away from the owner; a dialog without owner must not stand over every other
   // window of the program (the login window carries its popup, a window of its own).
-  if (m_pOwner) SetModal(true);
+  if (owner) SetModal(true);
   if (!m_bModalDone) {
     ShowWindow(SW_SHOW);
     RunLoopUntil(m_bModalDone);
   }
   m_bInModal = false;
+  auto& running = RunningModals();
+  running.erase(std::remove(running.begin(), running.end(), this), running.end());
+  // The owner takes input again before the dialog goes, so the focus can return to it.
+  if (disable) waiting->EnableWindow(true);
   DestroyWindow();
   return m_nModalResult;
 }
@@ -30,7 +60,7 @@ int CDialog::DoModal() {
 bool CDialog::Create(UINT templateId, CWnd* parent) {
   m_nTemplateId = templateId;
   m_pOwner = parent;
-  if (!CreateWindowForDialog()) return false;
+  if (!CreateWindowForDialog(m_pOwner)) return false;
   OnInitDialog();
   return true;
 }

@@ -3,6 +3,7 @@
 // become the numbered messages the windows handle.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <vector>
 
 #include "ClientFixed.h"
 #include "KeyState.h"
@@ -103,6 +104,36 @@ class WindowImpl {
 
   static void ShowTopLevel(CWnd* self, int command);
 
+  // Input for a window inside a disabled top-level goes nowhere (its modal dialog is in front).
+  static bool InputBlocked(CWnd const* window) {
+    while (window && window->m_impl && !window->m_impl->m_topLevel) window = window->m_pParent;
+    return window && window->m_impl && !window->m_impl->m_enabled;
+  }
+
+  void CoverSockets(bool cover) {
+    for (GdkWindow* shield : m_shields) gdk_window_destroy(shield);
+    m_shields.clear();
+    if (!cover) return;
+    for (auto const& [serial, window] : Registry()) {
+      WindowImpl* impl = window->m_impl.get();
+      if (!impl || !impl->m_alive || !impl->m_widget || !GTK_IS_SOCKET(impl->m_widget)) continue;
+      if (TopLevelOf(window) != GTK_WINDOW(m_widget)) continue;
+      GdkWindow* parent = gtk_widget_get_window(impl->m_widget);
+      if (!parent) continue;
+      GdkWindowAttr attributes{};
+      attributes.wclass = GDK_INPUT_ONLY;
+      attributes.window_type = GDK_WINDOW_CHILD;
+      attributes.x = 0;
+      attributes.y = 0;
+      attributes.width = 1 << 14;  // the socket's own window clips it to the socket
+      attributes.height = 1 << 14;
+      attributes.event_mask = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK;
+      GdkWindow* shield = gdk_window_new(parent, &attributes, GDK_WA_X | GDK_WA_Y);
+      gdk_window_show(shield);  // above the embedded window, its newest sibling
+      m_shields.push_back(shield);
+    }
+  }
+
   static LRESULT Call(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->WindowProc(message, wParam, lParam);
   }
@@ -159,6 +190,7 @@ class WindowImpl {
     m_timers.clear();
     CancelDeferredShow();
     CancelHover();
+    CoverSockets(false);
     Registry().erase(m_serial);
     if (m_widget) {
       g_signal_handlers_disconnect_by_data(m_widget, this);
@@ -215,6 +247,7 @@ class WindowImpl {
   static gboolean OnTopLevelButtonPress(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
     CWnd* window = self->m_owner;
     LPARAM const client = MakePointParam(int(event->x), int(event->y));
+    if (InputBlocked(window)) return TRUE;
     if (event->button != 1) return FALSE;
     LRESULT const hit = window->SendMessage(WM_NCHITTEST, 0, MakePointParam(int(event->x_root), int(event->y_root)));
     if (event->type == GDK_BUTTON_PRESS) {
@@ -234,12 +267,14 @@ class WindowImpl {
 
   // A control sees every physical press as a press: the second press of a double click is a second click.
   static gboolean OnChildButtonPress(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    if (InputBlocked(self->m_owner)) return TRUE;
     if (event->button == 1 && event->type == GDK_BUTTON_PRESS)
       Input(self->m_owner, WM_LBUTTONDOWN, 0, MakePointParam(int(event->x), int(event->y)));
     return TRUE;
   }
 
   static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, WindowImpl* self) {
+    if (InputBlocked(self->m_owner)) return TRUE;
     if (event->button == 1) self->m_dragPending = false;
     self->UpdateInside(event->x, event->y);
     LPARAM const client = MakePointParam(int(event->x), int(event->y));
@@ -312,6 +347,7 @@ class WindowImpl {
   // A key goes first through the window's filter (a dialog turns Enter and Escape into OK and cancel
   // there), then to the focused control (a web page), and only when none took it to the window itself.
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, WindowImpl* self) {
+    if (InputBlocked(self->m_owner)) return TRUE;
     UINT const vk = gtk::VirtualKeyFromKeyval(event->keyval);
     if (!vk) return FALSE;
     UINT const message = (event->state & GDK_MOD1_MASK) ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -322,6 +358,7 @@ class WindowImpl {
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, WindowImpl* self) {
+    if (InputBlocked(self->m_owner)) return TRUE;
     self->m_owner->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     return TRUE;  // the window decides for itself whether it goes
   }
@@ -376,6 +413,10 @@ class WindowImpl {
   bool m_dragPending = false;
   Point m_dragFrom{};
   CursorKind m_cursor = CursorKind::Arrow;
+  bool m_enabled = true;  // top-levels: takes the player's input
+  // A disabled top-level's covers over its embed sockets: the embedded window of another process
+  // gets its clicks straight from the X server, so an input-only window above it takes them instead.
+  std::vector<GdkWindow*> m_shields;
 };
 
 namespace {
@@ -682,6 +723,16 @@ void CWnd::SetForegroundWindow() {
 
 void CWnd::SetModal(bool modal) {
   if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_modal(GTK_WINDOW(m_impl->m_widget), modal);
+}
+
+void CWnd::EnableWindow(bool enable) {
+  if (!Alive(m_impl) || !m_impl->m_topLevel || m_impl->m_enabled == enable) return;
+  m_impl->m_enabled = enable;
+  m_impl->CoverSockets(!enable);
+}
+
+bool CWnd::IsWindowEnabled() const {
+  return !Alive(m_impl) || !m_impl->m_topLevel || m_impl->m_enabled;
 }
 
 void CWnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {

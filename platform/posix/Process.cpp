@@ -75,9 +75,10 @@ std::wstring GetApplicationName() {
 
 std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine) {
   // The whole command line is the child's only argument (its argv[0]); the child joins its arguments
-  // back into exactly this text.
+  // back into exactly this text. A program started without a command line gets its own path as one,
+  // so it has a name in the process list.
   std::string const program = ToUtf8(applicationName.empty() ? FirstToken(commandLine) : applicationName);
-  return {program, ToUtf8(commandLine)};
+  return {program, ToUtf8(commandLine.empty() ? applicationName : commandLine)};
 }
 
 bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine, pid_t* pid, Error* error) {

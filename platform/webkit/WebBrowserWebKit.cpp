@@ -9,6 +9,7 @@
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
 #include "HtmlEvents.h"
+#include "PageWindows.h"
 #include "Rendering.h"
 #include "WebData.h"
 #include <map>
@@ -386,6 +387,8 @@ class WebBrowserControl final : public IOleObject,
     g_object_ref(decision);
     VARIANT_BOOL cancel = 0;
     self->FireBeforeNavigate2(FromUtf8(uri ? uri : ""), &cancel);
+    // An address that the host let through but no web view shows (mailto:) goes to the desktop.
+    if (!cancel && webkit::HandOffToDesktop(action)) cancel = -1;
     cancel ? webkit_policy_decision_ignore(decision) : webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
@@ -452,7 +455,11 @@ class WebBrowserControl final : public IOleObject,
   }
 
   // Pop-ups and new windows are never opened.
-  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, WebBrowserControl*) { return nullptr; }
+  // A page opens a window (a link with a target of its own, window.open after a click; WebKit's pop-up
+  // rule stops a page that opens one on its own): a window of its own, in the same web session.
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, WebBrowserControl*) {
+    return webkit::OpenPageWindow(view);
+  }
 
   static void OnDocumentScript(WebKitUserContentManager*, WebKitJavascriptResult* result, WebBrowserControl* self) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);

@@ -82,6 +82,8 @@ WebKitWebContext* MakeWebContext() {
   std::string const cookies = data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  // Pages' icons, for the windows that pages open.
+  webkit_web_context_set_favicon_database_directory(made, (cache + "/icons").c_str());
   return made;
 }
 

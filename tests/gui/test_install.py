@@ -312,6 +312,29 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(ini_value(self.profile, KEY, "Path"), self.installed)
         self.assertEqual(os.listdir(os.path.dirname(self.maker_menu)), [])
 
+    def mount_without_trash(self, folder):
+        """A small tmpfs on the folder: the trash refuses everything on such a file system."""
+        os.makedirs(folder, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", folder], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("mount does not work here: " + mounted.stderr.decode(errors="replace"))
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], check=False)
+
+    def test_ok_where_no_trash_takes_the_footprint_deletes_it_for_good(self):
+        for folder in (self.desktop, os.path.join(self.home, "data", "applications"),
+                       os.path.join(self.home, "data", "kelvogo")):
+            self.mount_without_trash(folder)
+        self.first_start()
+        pid, (x, y) = self.confirmation_box()
+        click(x + OK_BUTTON[0], y + OK_BUTTON[1])
+        wait_for(lambda: pid not in processes_of(self.installed), what="the first stage to end")
+        wait_for(lambda: not processes_of(self.uninstall_copy), what="the second stage to end")
+        for gone in (self.desktop_entry, self.launcher_entry, self.uninstall_entry, self.installed,
+                     os.path.join(self.data_folder, "res"), self.maker_menu):
+            with self.subTest(path=gone):
+                self.assertFalse(os.path.lexists(gone))
+        self.assertFalse(os.path.exists(os.path.join(self.trash, "files")) and os.listdir(os.path.join(self.trash, "files")))
+
 
 if __name__ == "__main__":
     unittest.main()

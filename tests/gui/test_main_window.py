@@ -21,6 +21,7 @@ PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
 ACCOUNT_FIELD = (539, 205)  # in the login popup
 FIRST_SERVER = (124, 218)
 LOGIN_BUTTON = (507, 345)
+CLOSE_BUTTON = (705 - 87 + 15, 14)  # the popup's close button
 SERVER_NAME = "霜鼎一区"
 TITLE_TEXT = (255, 243, 205)
 
@@ -44,6 +45,29 @@ def screen_size():
 
 def is_mapped(window):
     return "IsViewable" in run("xwininfo", "-id", str(window))
+
+
+def net_wm_state(window):
+    return run("xprop", "-id", str(window), "_NET_WM_STATE")
+
+
+def transient_for(window):
+    text = run("xprop", "-id", str(window), "WM_TRANSIENT_FOR")
+    return int(text.split("#")[1], 16) if "#" in text else None
+
+
+def stacking():
+    """The managed windows from bottom to top."""
+    text = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
+    return [int(w, 16) for w in text.replace(",", " ").split()]
+
+
+def wm_state(window):
+    return run("xprop", "-id", str(window), "WM_STATE")
+
+
+def window_name(window):
+    return run("xdotool", "getwindowname", str(window)).rstrip("\n")
 
 
 def alive(pid):
@@ -122,7 +146,22 @@ class MainWindowTest(unittest.TestCase):
             print("\n".join(self.requests()), file=sys.stderr)
             raise
 
+    def frame_process(self):
+        """The game frame: the launcher's child that runs the program itself (WebKit's helpers are children too)."""
+        for child in children(self.launcher.process.pid):
+            try:
+                with open(f"/proc/{child}/comm") as comm:
+                    if comm.read().strip() == "diduda-vx":
+                        return child
+            except FileNotFoundError:
+                pass  # ended meanwhile
+        return None
+
     def road(self):
+        self.log_in()
+        self.pick_server()
+
+    def log_in(self):
         self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
         self.pids.append(self.launcher.process.pid)
         self.popup()
@@ -136,10 +175,12 @@ class MainWindowTest(unittest.TestCase):
         wait_for(lambda: self.platform.state("login")["logins"], timeout=20, what="the login")
         wait_for(lambda: self.login_button_shown(False), timeout=30, what="the server list")
         time.sleep(1)
+
+    def pick_server(self):
         popup_x, popup_y, _, _ = geometry(self.popup())
         click(popup_x + FIRST_SERVER[0], popup_y + FIRST_SERVER[1])
         wait_for(lambda: self.load_beacons(), timeout=40, what="the game page")
-        self.frame_pid = wait_for(lambda: children(self.launcher.process.pid), what="the frame process")[0]
+        self.frame_pid = wait_for(lambda: self.frame_process(), what="the frame process")
         self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
                                           if geometry(w)[2] > 705), None), what="the main window")
         time.sleep(0.5)
@@ -184,11 +225,26 @@ class MainWindowTest(unittest.TestCase):
                     near += 1
         return near > 40
 
+    def boxes(self, pid=None):
+        def sized(window):
+            try:
+                return geometry(window)[2:] == (258, 112)
+            except subprocess.CalledProcessError:
+                return False  # gone meanwhile
+        return [w for w in visible_windows(pid or self.launcher.process.pid) if sized(w)]
+
     def answer_box(self, ok):
-        box = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                     if geometry(w)[2:] == (258, 112)), None), what="the message box")
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the message box")
         x, y, _, _ = geometry(box)
         click(x + (85 if ok else 177), y + 84)
+
+    def assert_box_owned_by(self, box, owner):
+        """The box belongs to its owner: transient for it, modal, without a taskbar button, above it."""
+        self.assertEqual(transient_for(box), owner)
+        state = net_wm_state(box)
+        self.assertIn("_NET_WM_STATE_MODAL", state)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+        wait_for(lambda: stacking().index(box) > stacking().index(owner), what="the box above its owner")
 
     # The tests.
     def test_road_to_the_game(self):
@@ -301,6 +357,57 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
 
+    def tray_click(self, button):
+        x, y, w, h = geometry(self.tray_icon())
+        run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", str(button))
+        time.sleep(0.7)
+
+    def test_the_tray_keeps_the_window_as_it_is(self):
+        self.start_and_play()
+        # Hidden by the boss key: the right click and the cache cleaning leave it hidden, the menu shows it.
+        key("F10")
+        wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
+        self.tray_click(3)
+        key("Escape")
+        self.tray_menu(1)  # 清理缓存
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        time.sleep(0.5)
+        self.assertFalse(is_mapped(self.main), "the tray revealed the hidden window")
+        self.tray_menu(0)  # 隐藏/显示(F10)
+        wait_for(lambda: is_mapped(self.main), what="shown from the tray menu")
+        key("F10")  # the boss key still hides first, as the menu left it shown
+        wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key again")
+        self.tray_click(1)
+        wait_for(lambda: is_mapped(self.main), what="shown by a left click")
+        self.wait_geometry(self.maximised(), "the maximised layout kept")
+        # Minimised: both clicks leave it minimised.
+        click(*self.title_button(86))
+        wait_for(lambda: "window state: Iconic" in wm_state(self.main), what="minimised")
+        for button in (1, 3):
+            self.tray_click(button)
+            key("Escape")
+            time.sleep(0.5)
+            self.assertIn("window state: Iconic", wm_state(self.main), f"minimised after tray button {button}")
+        key("F10")  # after the minimise button the boss key restores
+        wait_for(lambda: "window state: Normal" in wm_state(self.main), what="restored")
+        # Full screen: both clicks keep it.
+        click(*self.title_button(172 - 40))
+        width, height = screen_size()
+        self.wait_geometry((0, 0, width, height), "full screen")
+        for button in (1, 3):
+            self.tray_click(button)
+            key("Escape")
+            time.sleep(0.5)
+            self.assertEqual(geometry(self.main), (0, 0, width, height), f"full screen after tray button {button}")
+        # The menu's exit on a hidden window asks without showing the window.
+        key("F10")
+        wait_for(lambda: not is_mapped(self.main), what="hidden in full screen")
+        self.tray_menu(2)  # 退出
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        self.assertFalse(is_mapped(self.main), "the exit prompt revealed the hidden window")
+        self.assertTrue(alive(self.launcher.process.pid))
+
     def test_hotkeys_while_another_window_is_in_front(self):
         self.start_and_play()
         other = subprocess.Popen(["xmessage", "-geometry", "300x80+60+200", "another program"])
@@ -320,6 +427,131 @@ class MainWindowTest(unittest.TestCase):
         key("F10")
         wait_for(lambda: "window state: Normal" in run("xprop", "-id", str(self.main), "WM_STATE"), what="restored")
         self.wait_geometry(self.maximised(), "the maximised layout again")
+
+    def test_the_box_belongs_to_the_main_window_until_answered(self):
+        self.start_and_play()
+        click(*self.title_button(28))
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
+        self.assert_box_owned_by(box, self.main)
+        # A click on the game page leaves the box above; the page in the other process gets no click.
+        x, y, w, h = geometry(self.main)
+        keys = len(self.beacons("keydown"))
+        click(x + w // 2, y + h // 2)
+        key("a")
+        time.sleep(0.5)
+        self.assert_box_owned_by(box, self.main)
+        self.assertEqual(len(self.beacons("keydown")), keys, "no key reaches the game while the box is open")
+        # More clicks on close and a right click on the tray (whose menu has the exit) stack no second box.
+        click(*self.title_button(28))
+        x_tray, y_tray, w_tray, h_tray = geometry(self.tray_icon())
+        run("xdotool", "mousemove", "--sync", str(x_tray + w_tray // 2), str(y_tray + h_tray // 2), "click", "3")
+        time.sleep(0.7)
+        self.assertEqual(self.boxes(), [box])
+        # The full-screen hotkey works with the box in front, and the box stays above the window.
+        key("F11")
+        width, height = screen_size()
+        self.wait_geometry((0, 0, width, height), "full screen with the box in front")
+        self.assert_box_owned_by(box, self.main)
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-box-over-owner.png")])
+        key("F11")
+        self.wait_geometry(self.maximised(), "back to the maximised layout")
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        # Answered, the window takes clicks again: the next close asks again.
+        click(*self.title_button(28))
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        self.assertTrue(alive(self.launcher.process.pid))
+
+    def mail_handler(self):
+        """A desktop handler for mailto: addresses that writes what it was given into a file."""
+        written = os.path.join(self.home, "mail.txt")
+        script = os.path.join(self.home, "mail-handler")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s" "$1" > "{written}.part" && mv "{written}.part" "{written}"\n')
+        os.chmod(script, 0o755)
+        applications = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "vx-mail.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Mail\nExec={script} %u\n"
+                    "MimeType=x-scheme-handler/mailto;\n")
+        os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/mailto=vx-mail.desktop\n")
+        return written
+
+    def page_windows(self, size=None):
+        """The visible windows of the service page, with the process that shows each."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^客服中心"], capture_output=True,
+                               text=True).stdout.split()
+        result = {}
+        for window in map(int, found):
+            try:
+                if size is None or geometry(window)[2:] == size:
+                    result[window] = int(run("xdotool", "getwindowpid", str(window)))
+            except subprocess.CalledProcessError:
+                pass  # gone meanwhile
+        return result
+
+    def services(self):
+        return self.platform.state("game")["services"]
+
+    def test_pages_open_windows_of_their_own(self):
+        written = self.mail_handler()
+        self.start_and_play()
+        x, y, w, h = geometry(self.main)
+        # A link with a target of its own: a window of the same web session, with the page's title and icon,
+        # shown by the process of the page.
+        click(x + w - 149, y + h - 14)
+        window = wait_for(lambda: next(iter(self.page_windows()), None), what="the page's window")
+        with open(f"/proc/{self.page_windows()[window]}/cmdline", "rb") as f:
+            self.assertIn(b" -frameWnd=", f.read())
+        self.assertEqual(window_name(window), "客服中心 · player1")
+        self.assertIn({"from": "game", "account": "player1"}, self.services())
+        wait_for(lambda: "CARDINAL" in run("xprop", "-id", str(window), "_NET_WM_ICON")[:40], what="the page's icon")
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-page-window.png")])
+        # window.open after a click: the size the script asked for; the page's window.close() closes it.
+        click(x + w - 89, y + h - 14)
+        opened = wait_for(lambda: next(iter(self.page_windows((480, 360))), None), what="the window the script opened")
+        self.assertIn({"from": "game-script", "account": "player1"}, self.services())
+        wait_for(lambda: opened not in self.page_windows(), what="the window closed by its page")
+        self.assertIn(window, self.page_windows(), "the other page window stays")
+        # Another scheme goes to the desktop's handler; no window opens for it.
+        click(x + w - 29, y + h - 14)
+        wait_for(lambda: os.path.exists(written), what="the mail handler")
+        with open(written) as f:
+            self.assertEqual(f.read(), "mailto:service@example.invalid")
+        self.assertEqual(list(self.page_windows()), [window])
+
+    def test_the_server_list_opens_windows_and_waits_for_the_quit_prompt(self):
+        self.log_in()
+        popup = self.popup()
+        x, y, _, _ = geometry(popup)
+        # The list's links open windows of the launcher's own, in the web session of the login.
+        click(x + 305, y + 455)
+        window = wait_for(lambda: next(iter(self.page_windows()), None), what="the page's window")
+        self.assertEqual(self.page_windows()[window], self.launcher.process.pid)
+        self.assertEqual(window_name(window), "客服中心 · player1")
+        self.assertIn({"from": "servers", "account": "player1"}, self.services())
+        run("xdotool", "windowminimize", "--sync", str(window))
+        click(x + 368, y + 455)
+        opened = wait_for(lambda: next(iter(self.page_windows((480, 360))), None), what="the window the script opened")
+        wait_for(lambda: opened not in self.page_windows(), what="the window closed by its page")
+        run("xdotool", "windowactivate", "--sync", str(popup))
+        # The quit prompt belongs to the splash; a server picked meanwhile goes nowhere.
+        splash = int(run("xdotool", "search", "--onlyvisible", "--name", "登录器").split()[0])
+        click(x + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the quit prompt")
+        self.assert_box_owned_by(box, splash)
+        games = len(self.page_requests("/game/play_gamecode"))
+        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        time.sleep(1.5)
+        self.assertEqual(len(self.page_requests("/game/play_gamecode")), games)
+        self.assertEqual(self.boxes(), [box])
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the prompt to go")
+        self.pick_server()
+        self.assertEqual(self.load_beacons()[-1]["server"], SERVER_NAME)
 
     def test_close_asks_and_ends_both_processes(self):
         self.start_and_play()
@@ -344,6 +576,9 @@ class MainWindowTest(unittest.TestCase):
         for window in fresh:
             pid = int(run("xdotool", "getwindowpid", str(window)))
             self.pids.append(pid)
+        # The fresh launcher has the program's path as its command line, so the process list names it.
+        found = subprocess.run(["pgrep", "-f", "-x", os.path.realpath(LAUNCHER)], capture_output=True, text=True)
+        self.assertTrue(set(int(p) for p in found.stdout.split()) & set(self.pids), found.stdout)
 
     def test_killed_main_window_ends_the_frame(self):
         self.start_and_play()

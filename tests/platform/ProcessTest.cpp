@@ -33,7 +33,8 @@ std::string CommandLineSeenByChild(std::wstring const& applicationName, std::wst
 TEST(StartProcess, ChildSeesExactlyTheCommandLine) {
   std::wstring const program = platform::FromUtf8(VX_ECHO_PROGRAM);
   EXPECT_EQ(CommandLineSeenByChild(program, L"-d /path with spaces/x -u"), "-d /path with spaces/x -u");
-  EXPECT_EQ(CommandLineSeenByChild(program, L""), "");
+  // No command line: the child reads its own path, as a program started without arguments does.
+  EXPECT_EQ(CommandLineSeenByChild(program, L""), VX_ECHO_PROGRAM);
   std::wstring const quoted = L"\"" + program + L"\" -frameWnd=12 -gameurl=http://a/b c";
   EXPECT_EQ(CommandLineSeenByChild(L"", quoted), platform::ToUtf8(quoted));
 }
@@ -64,6 +65,14 @@ TEST(ChildArguments, TakesTheProgramFromTheFirstTokenWithoutApplicationName) {
   EXPECT_EQ(platform::ChildArguments(L"", L"\"/a b/p\" -u"), (Args{"/a b/p", "\"/a b/p\" -u"}));
   EXPECT_EQ(platform::ChildArguments(L"", L"/a/p 1"), (Args{"/a/p", "/a/p 1"}));
   EXPECT_EQ(platform::ChildArguments(L"/x/y", L"-u /z"), (Args{"/x/y", "-u /z"}));
+}
+
+// A program started with no command line reads its own path as its command line, as a restarted
+// launcher does.
+TEST(ChildArguments, GivesTheApplicationNameAsTheMissingCommandLine) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(platform::ChildArguments(L"/a b/diduda-vx", L""), (Args{"/a b/diduda-vx", "/a b/diduda-vx"}));
+  EXPECT_EQ(platform::ChildArguments(L"", L""), (Args{"", ""}));
 }
 
 TEST(ModuleFileName, NamesTheRunningExecutable) {

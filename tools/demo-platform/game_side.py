@@ -11,9 +11,14 @@
     GET /game/beacon?event=...                   what the page reports: event=load (with w, h, best,
                                                  visits, server), event=keydown (key, code) for the first
                                                  32 keys of a page, event=resize (w, h); answers 204
+    GET /game/service?from=...[&close=1]         the service page that the game page and the server list
+                                                 open in a window of their own; it names the visitor's
+                                                 account (or "-" without a live session), and with close=1
+                                                 closes its window by script a moment after loading
 
 No settings. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
-"assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order}.
+"assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order,
+"services": [{"from", "account"}] in order (account null without a live session)}.
 Everything is forgotten by /control/reset.
 """
 import re
@@ -60,6 +65,7 @@ class GameSide:
             self.refused = 0
             self.fetched = []
             self.beacons = []
+            self.services = []
 
     def control(self, changes):
         for key in changes:
@@ -68,10 +74,10 @@ class GameSide:
     def state(self):
         with self.lock:
             return {"pages": self.pages, "refused": self.refused, "assets": list(self.fetched),
-                    "beacons": list(self.beacons)}
+                    "beacons": list(self.beacons), "services": list(self.services)}
 
     def routes(self):
-        routes = {GAME_PATH: self.game, "/game/beacon": self.beacon}
+        routes = {GAME_PATH: self.game, "/game/beacon": self.beacon, "/game/service": self.service}
         routes.update({path: self.asset for path in self.assets})
         return routes
 
@@ -85,6 +91,12 @@ class GameSide:
         with self.lock:
             self.pages += 1
         send_page(request, 200, render("game.html", server=server_name(request.path), account=account))
+
+    def service(self, request):
+        account = self.platform.sides["login"].account_of(request)
+        with self.lock:
+            self.services.append({"from": request.query.get("from", [""])[-1], "account": account})
+        send_page(request, 200, render("service.html", account=account or "-"))
 
     def asset(self, request):
         path = urllib.parse.urlsplit(request.path).path

@@ -12,6 +12,7 @@ class CDialog : public CWnd {
   explicit CDialog(UINT templateId, CWnd* parent = nullptr);
 
   // Creates, initialises and shows the dialog and runs until EndDialog; -1 when it cannot be created.
+  // Without an owner of its own, the dialog belongs to the innermost running modal dialog.
   virtual int DoModal();
   // Creates the dialog modeless (hidden until shown), owned by `parent`.
   [[nodiscard]] bool Create(UINT templateId, CWnd* parent = nullptr);
@@ -32,7 +33,8 @@ class CDialog : public CWnd {
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  bool CreateWindowForDialog();
+  bool CreateWindowForDialog(CWnd* owner);
+  static CWnd* DefaultModalOwner();
 
   UINT m_nTemplateId;
   CWnd* m_pOwner;

@@ -24,8 +24,9 @@ bool IsRunningProgram(std::wstring const& path);
 std::wstring GetApplicationName();
 
 // Starts a program without a shell. With an application name, that program runs with the whole
-// command line as its only argument. Without one, the program is the command line's first token
-// (possibly quoted; searched in PATH when it has no slash). The child is reaped in the background.
+// command line as its only argument (an empty command line: the application name). Without one, the program
+// is the command line's first token (possibly quoted; searched in PATH when it has no slash). The child is
+// reaped in the background.
 [[nodiscard]] bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine,
                                 pid_t* pid = nullptr, Error* error = nullptr);
 

@@ -72,6 +72,10 @@ class CWnd {
   void SetForegroundWindow();
   // Keeps input away from the owner while this window is shown.
   void SetModal(bool modal);
+  // A disabled top-level window takes no input from the player: no clicks (embedded windows of other
+  // processes included), no keys, no close from the window manager. Messages still reach it.
+  void EnableWindow(bool enable);
+  bool IsWindowEnabled() const;
   // True once the window was moved by SetWindowPos or MoveWindow since creation.
   bool WasPlaced() const { return m_bPlaced; }
   // Window styles that the windows change: removing WS_CAPTION leaves the window without frame.
