@@ -4,10 +4,11 @@ otherwise, and the move between the two when the watcher or the whole bus comes 
 the owner the same callbacks."""
 import os
 import signal
+import sys
 import unittest
 
 from sni import Bus
-from xdriver import Program, click, geometry, visible_windows, wait_for
+from xdriver import Program, click, geometry, key, visible_windows, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
 MENU = [(1, "first__one"), (2, "第二"), (3, "third")]  # "_" doubled: it would mark an access key
@@ -72,6 +73,21 @@ class TrayTest(unittest.TestCase):
         item.click(4)
         self.assertEqual(gallery.line(), "command 4")
         self.assertEqual(self.xembed_icons(gallery), [], "no menu of the program's own")
+
+    def test_a_panels_menu_library_shows_the_menu_and_runs_its_items(self):
+        # libdbusmenu-gtk3, with which panels such as waybar draw the menus of StatusNotifier items.
+        self.start_watcher()
+        gallery = self.start_gallery()
+        item = self.bus.one_item()
+        menu = Program(sys.executable, os.path.join(os.path.dirname(__file__), "dbusmenu_menu.py"), item.name,
+                       item.menu_path(), env=self.bus.env(os.environ))
+        self.addCleanup(menu.close)
+        self.assertEqual(menu.line(), "items first_one|第二|third")
+        # Opening it is the owner's right click, and the open menu shows the owner's answer.
+        self.assertEqual(gallery.line(), "tray 0x0205")
+        self.assertEqual(sorted([menu.line(), menu.line()]), ["items first_one|第二|third|右键 1", "shown"])
+        key("Down", "Down", "Return")
+        self.assertEqual(gallery.line(), "command 2")
 
     def test_follows_the_watcher_as_it_comes_and_goes(self):
         gallery = self.start_gallery()
