@@ -51,8 +51,8 @@ class Bus:
         return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
                          GLib.Variant("(s)", (name,)), "(b)")[0]
 
-    def start_watcher(self, env):
-        watcher = Program(sys.executable, os.path.join(HERE, "sni_watcher.py"), env=self.env(env))
+    def start_watcher(self, env, *options):
+        watcher = Program(sys.executable, os.path.join(HERE, "sni_watcher.py"), *options, env=self.env(env))
         assert watcher.line() == "ready"
         return watcher
 
