@@ -10,6 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
+from sni import Bus
 from xdriver import (Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for,
                      window_class)
 
@@ -407,6 +408,57 @@ class MainWindowTest(unittest.TestCase):
         wait_for(lambda: not self.boxes(), what="the box to go")
         self.assertFalse(is_mapped(self.main), "the exit prompt revealed the hidden window")
         self.assertTrue(alive(self.launcher.process.pid))
+
+    def test_status_notifier_tray(self):
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        self.start_and_play()
+        item = bus.one_item()
+        self.assertEqual(item.properties()["ToolTip"][2], "《霜鼎》加强版登录器")
+        _, entries = item.menu()
+        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "退出"])
+        # No second icon in the XEmbed tray.
+        self.assertFalse([w for w in visible_windows(self.launcher.process.pid) if geometry(w)[2] <= 32])
+        show_hide, clear_cache, leave = (item_id for item_id, _ in entries)
+        item.click(show_hide)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the menu")
+        item.activate()
+        wait_for(lambda: is_mapped(self.main), what="shown by a left click on the item")
+        self.wait_geometry(self.maximised(), "the layout kept")
+        item.about_to_show()
+        item.click(clear_cache)
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        item.click(leave)
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+        wait_for(lambda: not bus.has_owner(item.name), what="the item gone from the bus")
+
+    def test_session_bus_gone_mid_game(self):
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        self.start_and_play()
+        bus.one_item()
+        frame = next(pid for pid in children(self.launcher.process.pid)
+                     if "-frameWnd=" in Path(f"/proc/{pid}/cmdline").read_text())
+        bus.stop()
+        # Both processes go on, and the icon moves to the XEmbed tray, where it works as before.
+        self.tray_menu(0)  # 隐藏/显示(F10)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the XEmbed icon's menu")
+        x, y, w, h = geometry(self.tray_icon())
+        click(x + w // 2, y + h // 2)
+        wait_for(lambda: is_mapped(self.main), what="shown by a click on the XEmbed icon")
+        self.assertTrue(alive(self.launcher.process.pid), "the launcher")
+        self.assertTrue(alive(frame), "the game frame")
+        # The game page loads again (the browser's own helper processes may have to start anew).
+        pages = self.platform.state("game")["pages"]
+        click(*self.title_button(428 - 25))
+        wait_for(lambda: self.platform.state("game")["pages"] > pages, timeout=20, what="the game page again")
 
     def test_hotkeys_while_another_window_is_in_front(self):
         self.start_and_play()
