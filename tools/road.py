@@ -45,7 +45,6 @@ BOX_SIZE = (258, 112)
 BOX_OK = (45 + 41, 67 + 17)
 VERSION_LABEL = (1114 - 60, 723 - 33, 60, 20)  # on the splash
 ACCOUNT_FIELD = (530, 84 + 120)  # on the popup: the page starts 84 pixels below its top
-PASSWORD_FIELD = (530, 84 + 172)
 LOGIN_BUTTON = (507, 84 + 261)
 FIRST_SERVER = (130, 84 + 135)
 HOT_MARK = (47, 251)  # on the popup: the red dot of the first server card, "火爆"
@@ -345,7 +344,9 @@ class Road:
         x, y, _, _ = geometry(popup)
         click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
         run("xdotool", "type", "--delay", "40", account)
-        click(x + PASSWORD_FIELD[0], y + PASSWORD_FIELD[1])
+        # Tab rather than a click: the browser hands typed keys to the page one after the other, and a click
+        # can overtake those still on their way (a busy machine logged in as "playe").
+        key("Tab")
         run("xdotool", "type", "--delay", "40", password)
         self.shot("login-form-filled", "the login form filled in")
         key("Return")
