@@ -9,6 +9,7 @@ VX_PACKAGES=(
   libminizip-dev zlib1g-dev libgtest-dev libgmock-dev
   librsvg2-bin fonts-wqy-microhei python3 desktop-file-utils openssl curl
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
+  sway xwayland waybar foot grim xdg-desktop-portal python3-dbus python3-gi libxkbcommon0 acl
   clang libclang-rt-14-dev llvm
 )
 

@@ -1,0 +1,116 @@
+"""Drives the Wayland test rig (with-wayland.sh) as a person would: the virtual keyboard, pointer clicks through
+sway's seat commands, focus and window geometry from sway's tree, screenshots with grim, and the state of the
+rig's GlobalShortcuts backend."""
+import json
+import os
+import subprocess
+import sys
+import time
+
+from xdriver import run, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STATE = os.environ.get("VX_RIG_STATE", "")
+
+
+class Keyboard:
+    """The rig's virtual keyboard (vkbd.py), kept open for the whole test."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, os.path.join(HERE, "vkbd.py")], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+
+    def _command(self, text):
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if answer != "ok":
+            raise AssertionError(f"virtual keyboard: {answer or 'ended'}")
+
+    def key(self, *combos):
+        self._command("key " + " ".join(combos))
+
+    def type(self, text):
+        """Types ASCII text; a line feed is the Return key."""
+        for number, line in enumerate(text.split("\n")):
+            if number:
+                self.key("return")
+            if line:
+                self._command("type " + line)
+
+    def layout(self, name):
+        self._command("layout " + name)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+def swaymsg(*args):
+    return run("swaymsg", "--", *args)
+
+
+def tree():
+    return json.loads(run("swaymsg", "-t", "get_tree", "-r"))
+
+
+def nodes(node=None):
+    node = node or tree()
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from nodes(child)
+
+
+def focused():
+    """The sway node that has the keyboard focus, or None."""
+    return next((n for n in nodes() if n.get("focused")), None)
+
+
+def node_of_pid(pid):
+    return next((n for n in nodes() if n.get("pid") == pid and n.get("type") in ("con", "floating_con")), None)
+
+
+def x11_node(window):
+    return next((n for n in nodes() if n.get("window") == window), None)
+
+
+def focus_foot():
+    """Gives the keyboard focus to the rig's native Wayland window (foot) and waits until sway says so."""
+    swaymsg("[app_id=vx-rig-foot]", "focus")
+    wait_for(lambda: (focused() or {}).get("app_id") == "vx-rig-foot", what="foot's focus")
+
+
+def click(x, y, button="button1"):
+    """A pointer click at a place of the output, through sway's seat commands."""
+    swaymsg("seat", "-", "cursor", "set", str(x), str(y))
+    swaymsg("seat", "-", "cursor", "press", button)
+    time.sleep(0.05)
+    swaymsg("seat", "-", "cursor", "release", button)
+
+
+def screenshot(path):
+    run("grim", path)
+    return path
+
+
+def panel_height():
+    """How many pixels the panel keeps at the top of the output (the output's rectangle minus the usable one)."""
+    output = json.loads(run("swaymsg", "-t", "get_outputs", "-r"))[0]
+    workspace = next(n for n in nodes() if n.get("type") == "workspace")
+    return workspace["rect"]["y"] - output["rect"]["y"]
+
+
+# The rig's shortcuts backend.
+def backend_mode(mode):
+    with open(os.path.join(STATE, "mode"), "w") as f:
+        f.write(mode)
+
+
+def backend_lines(name):
+    try:
+        with open(os.path.join(STATE, name)) as f:
+            return f.read().splitlines()
+    except OSError:
+        return []
