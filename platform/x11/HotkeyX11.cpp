@@ -12,7 +12,6 @@
 
 #include "../gtk/Keys.h"
 #include "../gtk/UiThread.h"
-#include "platform/Hotkey.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -139,7 +138,7 @@ Registrations::iterator Find(HWND window, int id) {
 
 }  // namespace
 
-bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error) {
+bool x11::GrabHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error) {
   GdkDisplay* gdkDisplay = X11Display();
   if (!gdkDisplay || !gtk::IsUiThread()) return Fail(error, 0, "hotkeys need the X display and its thread");
   HWND const handle = window ? window->GetSafeHwnd() : 0;
@@ -166,7 +165,7 @@ bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error)
   return true;
 }
 
-bool UnregisterHotKey(CWnd* window, int id) {
+bool x11::UngrabHotKey(CWnd* window, int id) {
   HWND const handle = window ? window->GetSafeHwnd() : 0;
   auto const found = Find(handle, id);
   if (!handle || !gtk::IsUiThread() || found == g_registrations.end()) return false;

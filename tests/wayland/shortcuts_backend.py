@@ -98,7 +98,8 @@ class Backend(dbus.service.Object):
     def CreateSession(self, handle, session_handle, app_id, options):
         log("calls.log", f"CreateSession {session_handle} app_id={app_id!r}")
         self.sessions[str(session_handle)] = Session(self, str(session_handle), str(app_id))
-        return dbus.UInt32(0), dbus.Dictionary({"session_id": dbus.String(str(session_handle))}, signature="sv")
+        return dbus.UInt32(0), dbus.Dictionary({"session_id": dbus.String(str(session_handle)),
+                                                "shortcuts": dbus.Array([], signature="(sa{sv})")}, signature="sv")
 
     @dbus.service.method(IFACE, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}",
                          async_callbacks=("reply", "error"))

@@ -89,7 +89,7 @@ DBusName=org.freedesktop.impl.portal.desktop.vxrig
 Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;
 UseIn=sway
 EOF
-"${as_user[@]}" python3 "$here/shortcuts_backend.py" >"$workdir/logs/backend.log" 2>&1 &
+"${as_user[@]}" /usr/bin/python3 "$here/shortcuts_backend.py" >"$workdir/logs/backend.log" 2>&1 &
 pids+=($!)
 wait_until 10 "the shortcuts backend" grep -q ready "$workdir/logs/backend.log"
 # The frontend is started by D-Bus activation, with this environment.

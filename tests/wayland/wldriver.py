@@ -17,7 +17,7 @@ class Keyboard:
     """The rig's virtual keyboard (vkbd.py), kept open for the whole test."""
 
     def __init__(self):
-        self.process = subprocess.Popen([sys.executable, os.path.join(HERE, "vkbd.py")], stdin=subprocess.PIPE,
+        self.process = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "vkbd.py")], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
 
     def _command(self, text):
