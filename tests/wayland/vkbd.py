@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A keyboard for the Wayland test rig: a zwp_virtual_keyboard_v1 with a standard XKB keymap, so that every client,
-XWayland included, sees an ordinary keyboard (and its key codes) whichever window has the focus.
+XWayland included, sees an ordinary keyboard (and its key codes) whichever window has the focus. It also adds a
+virtual pointer to the seat, so that the pointer clicks of sway's seat commands reach clients.
 
     vkbd.py                       reads commands from standard input and answers each with "ok" once the
                                   compositor has handled it:
@@ -131,6 +132,11 @@ class VirtualKeyboard:
         manager = self.bind(registry, globals_, "zwp_virtual_keyboard_manager_v1", 1)
         self.keyboard = self.wl.new_id()
         self.wl.send(manager, 0, struct.pack("<II", seat, self.keyboard))
+        # A seat without pointer devices offers clients no pointer, and sway's seat commands would click
+        # nowhere: a virtual pointer (never moved itself) gives the seat one.
+        if "zwlr_virtual_pointer_manager_v1" in globals_:
+            pointers = self.bind(registry, globals_, "zwlr_virtual_pointer_manager_v1", 1)
+            self.wl.send(pointers, 0, struct.pack("<II", seat, self.wl.new_id()))
         self.layout(layout)
 
     def bind(self, registry, globals_, interface, version):

@@ -98,7 +98,7 @@ def screenshot(path):
 def panel_height():
     """How many pixels the panel keeps at the top of the output (the output's rectangle minus the usable one)."""
     output = json.loads(run("swaymsg", "-t", "get_outputs", "-r"))[0]
-    workspace = next(n for n in nodes() if n.get("type") == "workspace")
+    workspace = next(w for w in json.loads(run("swaymsg", "-t", "get_workspaces", "-r")) if w["visible"])
     return workspace["rect"]["y"] - output["rect"]["y"]
 
 
