@@ -38,6 +38,13 @@ namespace {
 constexpr int kTitleTop = 3;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 700;
+
+// Menu 151's pop-up: the tray icon's menu.
+std::vector<MenuItem> TrayMenu() {
+  return {{CDiduda_VxDlg::ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
+          {CDiduda_VxDlg::ID_TRAY_CLEARCACHE, L"清理缓存"},
+          {CDiduda_VxDlg::ID_TRAY_EXIT, L"退出"}};
+}
 }  // namespace
 
 CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {
@@ -210,6 +217,7 @@ void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
 void CDiduda_VxDlg::AddTrayIcon() {
   std::wstring tip = GetWindowText();
   if (tip.size() > 127) tip.resize(127);
+  m_nid.SetMenu(TrayMenu());
   m_nid.Add(this, WM_TRAYICON, 273, tip);
   m_bTrayIcon = true;  // whatever the desktop answered; removal is tried at the end all the same
 }
@@ -227,8 +235,7 @@ LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
       break;
     case WM_RBUTTONUP:
       SetForegroundWindow();
-      TrackPopupMenu({{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"}, {ID_TRAY_CLEARCACHE, L"清理缓存"}, {ID_TRAY_EXIT, L"退出"}},
-                     this);
+      TrackPopupMenu(TrayMenu(), this);
       break;
     default: break;
   }

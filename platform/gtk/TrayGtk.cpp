@@ -1,6 +1,8 @@
-// The tray icon is a GtkStatusIcon, which lives in an XEmbed system tray.
+// The tray icon: a StatusNotifierItem while a StatusNotifier watcher holds it, otherwise a GtkStatusIcon,
+// which lives in an XEmbed system tray. Both feed the owner the same callback messages.
 #include <gtk/gtk.h>
 
+#include "../gio/StatusNotifierItem.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/Tray.h"
@@ -8,12 +10,58 @@
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace platform {
+namespace {
+
+// While a StatusNotifier host opens the item's menu, the owner's answer to the right click lands here
+// instead of opening a menu of our own.
+struct MenuCapture {
+  HWND owner = 0;
+  gio::StatusNotifierItem* item = nullptr;
+};
+MenuCapture g_menuCapture;
+
+// How long the XEmbed icon waits for the StatusNotifier watcher's answer before it shows anyway.
+constexpr guint kWatcherAnswerMs = 1500;
+
+GdkPixbuf* LoadIconPicture(int iconId, int size) {
+  auto const bytes = FindResource("ICON", std::to_string(iconId) + "-" + std::to_string(size));
+  if (!bytes) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(bytes->data()), bytes->size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr))
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  if (pixbuf) g_object_ref(pixbuf);
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+std::vector<NetworkPixmap> IconPixmaps(int iconId) {
+  std::vector<NetworkPixmap> pixmaps;
+  for (int size : {16, 24, 32, 48, 64}) {
+    GdkPixbuf* pixbuf = LoadIconPicture(iconId, size);
+    if (!pixbuf) continue;
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+        gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB)
+      pixmaps.push_back(PixmapFromRgba(gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf),
+                                       gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
+                                       gdk_pixbuf_get_n_channels(pixbuf)));
+    g_object_unref(pixbuf);
+  }
+  return pixmaps;
+}
+
+}  // namespace
 
 class CTrayIcon::Impl {
  public:
   ~Impl() { Delete(); }
 
   void Delete() {
+    item.reset();
+    if (fallbackTimer) g_source_remove(fallbackTimer);
+    fallbackTimer = 0;
     if (!icon) return;
     g_signal_handlers_disconnect_by_data(icon, this);
     gtk_status_icon_set_visible(icon, FALSE);
@@ -21,24 +69,56 @@ class CTrayIcon::Impl {
     icon = nullptr;
   }
 
-  static GdkPixbuf* LoadIcon(int iconId) {
-    for (int size : {48, 32, 64, 24, 16}) {
-      auto const bytes = FindResource("ICON", std::to_string(iconId) + "-" + std::to_string(size));
-      if (!bytes) continue;
-      GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-      GdkPixbuf* pixbuf = nullptr;
-      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(bytes->data()), bytes->size(), nullptr) &&
-          gdk_pixbuf_loader_close(loader, nullptr))
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-      if (pixbuf) g_object_ref(pixbuf);
-      g_object_unref(loader);
-      if (pixbuf) return pixbuf;
-    }
-    return nullptr;
+  void Create(int iconId, std::wstring const& tip) {
+    GdkPixbuf* pixbuf = nullptr;
+    for (int size : {48, 32, 64, 24, 16})
+      if ((pixbuf = LoadIconPicture(iconId, size))) break;
+    icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
+    if (pixbuf) g_object_unref(pixbuf);
+    // Shown only once it is clear that no StatusNotifier watcher takes the icon.
+    gtk_status_icon_set_visible(icon, FALSE);
+    gtk_status_icon_set_tooltip_text(icon, ToUtf8(tip.substr(0, 127)).c_str());
+    gtk_status_icon_set_title(icon, ToUtf8(tip).c_str());
+    g_signal_connect(icon, "button-press-event", G_CALLBACK(Impl::OnPress), this);
+    g_signal_connect(icon, "button-release-event", G_CALLBACK(Impl::OnRelease), this);
+
+    gio::StatusNotifierItem::Look look{VX_DESKTOP_NAME, ToUtf8(tip.substr(0, 127)), VX_DESKTOP_NAME,
+                                       IconPixmaps(iconId)};
+    gio::StatusNotifierItem::Handlers handlers{
+        [this](UINT message, bool hostMenu) { OnItemMouse(message, hostMenu); },
+        [this](UINT command) {
+          if (CWnd* window = CWnd::FromHandle(ownerHandle)) window->PostMessage(WM_COMMAND, command);
+        },
+        [this](bool held) { ShowXEmbed(!held); }};
+    item = std::make_unique<gio::StatusNotifierItem>(std::move(look), std::move(handlers));
+    item->SetMenu(menu);
+    fallbackTimer = g_timeout_add(kWatcherAnswerMs, &Impl::OnWatcherSilent, this);
+    item->Start();
+  }
+
+  void ShowXEmbed(bool show) {
+    if (fallbackTimer) g_source_remove(fallbackTimer);
+    fallbackTimer = 0;
+    if (icon && bool(gtk_status_icon_get_visible(icon)) != show) gtk_status_icon_set_visible(icon, show);
+  }
+
+  static gboolean OnWatcherSilent(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->fallbackTimer = 0;
+    if (!self->item || !self->item->IsHeld()) self->ShowXEmbed(true);
+    return G_SOURCE_REMOVE;
   }
 
   void Notify(UINT mouseMessage) {
     if (CWnd* window = CWnd::FromHandle(ownerHandle)) window->SendMessage(callback, 0, LPARAM(mouseMessage));
+  }
+
+  void OnItemMouse(UINT message, bool hostMenu) {
+    if (!hostMenu) return Notify(message);
+    MenuCapture const outer = g_menuCapture;
+    g_menuCapture = {ownerHandle, item.get()};
+    Notify(message);
+    g_menuCapture = outer;
   }
 
   static gboolean OnPress(GtkStatusIcon*, GdkEventButton* event, Impl* self) {
@@ -52,6 +132,9 @@ class CTrayIcon::Impl {
   }
 
   GtkStatusIcon* icon = nullptr;
+  std::unique_ptr<gio::StatusNotifierItem> item;
+  std::vector<MenuItem> menu;
+  guint fallbackTimer = 0;
   HWND ownerHandle = 0;
   UINT callback = 0;
 };
@@ -62,45 +145,58 @@ CTrayIcon::~CTrayIcon() = default;
 bool CTrayIcon::Add(CWnd* owner, UINT callbackMessage, int iconId, std::wstring const& tip) {
   if (!owner || !IsWindowingReady()) return false;
   m_impl->Delete();
-  GdkPixbuf* pixbuf = Impl::LoadIcon(iconId);
-  m_impl->icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
-  if (pixbuf) g_object_unref(pixbuf);
   m_impl->ownerHandle = owner->GetSafeHwnd();
   m_impl->callback = callbackMessage;
-  gtk_status_icon_set_tooltip_text(m_impl->icon, ToUtf8(tip.substr(0, 127)).c_str());
-  gtk_status_icon_set_title(m_impl->icon, ToUtf8(tip).c_str());
-  g_signal_connect(m_impl->icon, "button-press-event", G_CALLBACK(Impl::OnPress), m_impl.get());
-  g_signal_connect(m_impl->icon, "button-release-event", G_CALLBACK(Impl::OnRelease), m_impl.get());
-  gtk_status_icon_set_visible(m_impl->icon, TRUE);
+  m_impl->Create(iconId, tip);
   return true;
 }
 
-void CTrayIcon::Delete() { m_impl->Delete(); }
+void CTrayIcon::SetMenu(std::vector<MenuItem> items) {
+  m_impl->menu = items;
+  if (m_impl->item) m_impl->item->SetMenu(std::move(items));
+}
 
-bool CTrayIcon::IsEmbedded() const { return m_impl->icon && gtk_status_icon_is_embedded(m_impl->icon); }
+void CTrayIcon::Delete() {
+  m_impl->Delete();
+}
+
+bool CTrayIcon::IsEmbedded() const {
+  return (m_impl->item && m_impl->item->IsHeld()) ||
+         (m_impl->icon && gtk_status_icon_get_visible(m_impl->icon) &&
+          gtk_status_icon_is_embedded(m_impl->icon));
+}
 
 void TrackPopupMenu(std::vector<MenuItem> const& items, CWnd* owner) {
   if (!owner || !IsWindowingReady()) return;
-  GtkWidget* menu = gtk_menu_new();
   HWND const ownerHandle = owner->GetSafeHwnd();
+  if (g_menuCapture.item && g_menuCapture.owner == ownerHandle) {
+    g_menuCapture.item->SetMenu(items);
+    return;
+  }
+  GtkWidget* menu = gtk_menu_new();
   for (auto const& item : items) {
     GtkWidget* entry = gtk_menu_item_new_with_label(ToUtf8(item.text).c_str());
     g_object_set_data(G_OBJECT(entry), "vx-command", GUINT_TO_POINTER(item.id));
     g_object_set_data(G_OBJECT(entry), "vx-owner", GSIZE_TO_POINTER(ownerHandle));
     g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer) {
-      auto const id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(chosen), "vx-command"));
-      auto const handle = HWND(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(chosen), "vx-owner")));
-      if (CWnd* window = CWnd::FromHandle(handle)) window->PostMessage(WM_COMMAND, id);
-    }), nullptr);
+                       auto const id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(chosen), "vx-command"));
+                       auto const handle =
+                           HWND(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(chosen), "vx-owner")));
+                       if (CWnd* window = CWnd::FromHandle(handle)) window->PostMessage(WM_COMMAND, id);
+                     }),
+                     nullptr);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
   }
   gtk_widget_show_all(menu);
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* shown, gpointer) {
-    g_idle_add([](gpointer data) -> gboolean {
-      gtk_widget_destroy(GTK_WIDGET(data));
-      return G_SOURCE_REMOVE;
-    }, shown);
-  }), nullptr);
+                     g_idle_add(
+                         [](gpointer data) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(data));
+                           return G_SOURCE_REMOVE;
+                         },
+                         shown);
+                   }),
+                   nullptr);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
 }
 

@@ -6,6 +6,10 @@
 //   vx-ui-gallery hotkeys                     a hidden window that registers the hotkeys of the settings
 //                                             file; prints "registered N TEXT" or "refused N TEXT" for
 //                                             each, then "hotkey N MODIFIERS KEY" for each WM_HOTKEY
+//   vx-ui-gallery tray                        a window with a tray icon whose menu is "first_one", "第二",
+//                                             "third"; prints "tray 0xMMMM" for each callback (mouse
+//                                             message), "command N" for each chosen item; a right click
+//                                             answers with the menu plus "右键 N" (the Nth right click)
 //   vx-ui-gallery settings-path               prints where the settings file is read from
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
 //                                             SECOND, and FIRST again after the clear-cache button's
@@ -24,6 +28,7 @@
 #include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
 #include "platform/Text.h"
+#include "platform/Tray.h"
 #include "platform/WebBrowser.h"
 #include "ui/CustomMessageBox.h"
 #include "ui/MenbanDlg.h"
@@ -84,6 +89,42 @@ int RegisterHotkeys() {
   return platform::RunMessageLoop();
 }
 
+// A window with a tray icon that reports what reaches it from the tray.
+class CTrayWindow : public platform::CWnd {
+ public:
+  static constexpr platform::UINT WM_TRAY = platform::WM_USER + 1;
+
+  CTrayWindow() {
+    OnMessage(WM_TRAY, [this](platform::WPARAM, platform::LPARAM lParam) {
+      unsigned const mouse = unsigned(lParam & 0xFFFF);
+      std::printf("tray 0x%04X\n", mouse);
+      if (mouse == platform::WM_RBUTTONUP) {
+        auto items = Menu();
+        items.push_back({4, L"右键 " + std::to_wstring(++m_rightClicks)});
+        platform::TrackPopupMenu(items, this);
+      }
+      return platform::LRESULT{0};
+    });
+    for (platform::UINT id : {1u, 2u, 3u, 4u}) OnCommand(id, [id] { std::printf("command %u\n", id); });
+  }
+
+  static std::vector<platform::MenuItem> Menu() { return {{1, L"first_one"}, {2, L"第二"}, {3, L"third"}}; }
+
+ private:
+  int m_rightClicks = 0;
+};
+
+int ShowTray() {
+  CTrayWindow window;
+  if (!window.CreateTopLevel(nullptr, {100, 100, 400, 200}, L"vx-ui-gallery tray")) return 1;
+  window.ShowWindow(platform::SW_SHOW);
+  platform::CTrayIcon icon;
+  icon.SetMenu(CTrayWindow::Menu());
+  if (!icon.Add(&window, CTrayWindow::WM_TRAY, 273, L"托盘 tray")) return 1;
+  std::printf("ready\n");
+  return platform::RunMessageLoop();
+}
+
 int CleanCache(int argc, char** argv) {
   if (argc < 4) return 2;
   // The program's own web data folders, so that the cleaning meets the cache folder it would meet there.
@@ -119,10 +160,11 @@ int main(int argc, char** argv) {
   if (what == "buttons") return ShowButtons();
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
+  if (what == "tray") return ShowTray();
   if (what == "cache-clean") return CleanCache(argc, argv);
   if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " settings-path | cache-clean FIRST SECOND | login\n");
+               " tray | settings-path | cache-clean FIRST SECOND | login\n");
   return 2;
 }
