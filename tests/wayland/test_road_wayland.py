@@ -4,8 +4,8 @@ keyboard and sway's pointer instead of the X server's test extension, and the sc
 The boss key works while a native Wayland window has the focus; the full-screen key only while the main window
 is in front; a keyboard-layout change between two presses of the boss key changes nothing; the maximised
 window leaves the panel's strip free. sway floats the program's windows when they first appear (the rig's
-rule) and tiles a window that was hidden and shown again, as it does for its users, so the layout after a show
-is sway's."""
+rule) but tiles a window that was hidden and shown again, as it does for its users, so the full-screen key is
+tried before the first hide, and after a show only the window and the game being back count."""
 import os
 import subprocess
 import sys
@@ -110,6 +110,21 @@ class WaylandRoadTest(unittest.TestCase):
         r.play()
         self.shot("wayland-game")
 
+        # The full-screen key does nothing while another window is in front ...
+        focus_foot()
+        before = self.main_rect()
+        self.keyboard.key("F11")
+        time.sleep(1)
+        self.assertEqual(self.main_rect(), before)
+        self.assertEqual(focused().get("app_id"), "vx-rig-foot")
+        # ... and switches full screen while the main window is.
+        x, y, w, h = self.main_rect()
+        wldriver.click(x + w // 2, y + h // 2)
+        wait_for(lambda: (focused() or {}).get("window") == r.main, what="the main window's focus")
+        self.keyboard.key("F11")
+        wait_for(lambda: self.main_rect() == road.screen_rect(), what="full screen")
+        self.keyboard.key("F11")
+        wait_for(lambda: self.main_rect() == r.work_area(), what="back to the maximised layout")
         # The boss key while a native Wayland window has the focus: hidden, then shown again.
         bound = r.debug_line('hotkey 2 "F10" bound through the desktop portal')
         self.assertIn('as "F10"', bound)
@@ -127,22 +142,13 @@ class WaylandRoadTest(unittest.TestCase):
         x, y, w, h = self.main_rect()
         wait_for(lambda: GrimScreenshot().brightness(x, y + 30, w, h - 30) > 32, what="the game shown again")
         self.shot("wayland-boss-key-shown")
-
-        # The full-screen key does nothing while another window is in front ...
+        # Hidden again, and brought back by a left click on the icon in waybar's tray.
         focus_foot()
-        before = self.main_rect()
-        self.keyboard.key("F11")
-        time.sleep(1)
-        self.assertEqual(self.main_rect(), before)
-        self.assertEqual(focused().get("app_id"), "vx-rig-foot")
-        # ... and switches full screen while the main window is.
-        x, y, w, h = self.main_rect()
-        wldriver.click(x + w // 2, y + h // 2)
-        wait_for(lambda: (focused() or {}).get("window") == r.main, what="the main window's focus")
-        self.keyboard.key("F11")
-        wait_for(lambda: self.main_rect() == road.screen_rect(), what="full screen")
-        self.keyboard.key("F11")
-        wait_for(lambda: self.main_rect() == before, what="back from full screen")
+        self.keyboard.key("F10")
+        wait_for(lambda: not r.mapped(r.main), what="the main window hidden again")
+        wldriver.click(*wait_for(lambda: (wldriver.tray_icons() or [None])[-1], what="the tray icon"))
+        wait_for(lambda: r.mapped(r.main), what="the main window shown from the tray")
+
         r.close_with_ok()
 
 

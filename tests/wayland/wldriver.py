@@ -114,3 +114,33 @@ def backend_lines(name):
             return f.read().splitlines()
     except OSError:
         return []
+
+
+PANEL_BACKGROUND = (0x20, 0x30, 0x40)  # waybar.css
+
+
+def grab_rgb():
+    """The whole output as (width, height, RGB bytes)."""
+    data = subprocess.run(["grim", "-t", "ppm", "-"], check=True, capture_output=True).stdout
+    magic, size, _, pixels = data.split(b"\n", 3)
+    if magic != b"P6":
+        raise AssertionError("grim gave no PPM picture")
+    width, height = (int(v) for v in size.split())
+    return width, height, pixels
+
+
+def tray_icons():
+    """The icons drawn at the right end of waybar's strip, each as the (x, y) of its middle, left to right."""
+    width, _, pixels = grab_rgb()
+    height = panel_height()
+    y = height // 2
+    columns = [any(abs(pixels[(row * width + x) * 3 + c] - PANEL_BACKGROUND[c]) > 40 for c in range(3)
+                   for row in range(2, height - 2)) for x in range(width - 200, width)]
+    icons, start = [], None
+    for i, busy in enumerate(columns + [False]):
+        if busy and start is None:
+            start = i
+        elif not busy and start is not None:
+            icons.append((width - 200 + (start + i) // 2, y))
+            start = None
+    return icons
