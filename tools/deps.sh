@@ -8,8 +8,9 @@ VX_PACKAGES=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxcb1-dev libcurl4-openssl-dev libssl-dev
   libminizip-dev zlib1g-dev libgtest-dev libgmock-dev
   librsvg2-bin fonts-wqy-microhei python3 desktop-file-utils openssl curl
-  xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
-  sway xwayland waybar foot grim xdg-desktop-portal python3-dbus python3-gi libxkbcommon0 acl
+  xvfb xauth openbox trayer xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils dbus dbus-x11 python3-gi
+  gir1.2-dbusmenu-gtk3-0.4
+  sway xwayland waybar foot grim xdg-desktop-portal python3-dbus libxkbcommon0 acl
   clang libclang-rt-14-dev llvm
 )
 

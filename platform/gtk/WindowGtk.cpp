@@ -11,6 +11,7 @@
 #include "../gio/HotkeyPortal.h"
 #include "../x11/HotkeyX11.h"
 #include "../x11/MessagesX11.h"
+#include "../x11/WorkAreaX11.h"
 #include <gtk/gtkx.h>
 #include <X11/Xatom.h>
 #include "WindowInternals.h"
@@ -628,14 +629,17 @@ void CWnd::SetMinTrackSize(int width, int height) {
 }
 
 namespace {
-// The primary monitor's rectangle, whole or without panels; empty without a display.
+// The primary monitor's rectangle, whole or without panels; empty without a display. GDK gives the whole
+// monitor as work area where the window manager names none; the panels' struts say more there.
 Rect PrimaryMonitorRect(bool workArea) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
   if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
   GdkRectangle area{0, 0, 0, 0};
   if (monitor) workArea ? gdk_monitor_get_workarea(monitor, &area) : gdk_monitor_get_geometry(monitor, &area);
-  return {area.x, area.y, area.x + area.width, area.y + area.height};
+  Rect const rect{area.x, area.y, area.x + area.width, area.y + area.height};
+  if (!monitor || !workArea) return rect;
+  return x11::WorkAreaFromPanels(display, rect).value_or(rect);
 }
 }  // namespace
 

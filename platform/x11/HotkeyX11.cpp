@@ -2,16 +2,22 @@
 // modifier state, and CapsLock, NumLock and ScrollLock are modifiers too, so each hotkey is grabbed once per
 // combination of the lock keys that the keyboard has. A grab that another client already holds fails with
 // BadAccess; then the grabs made so far are released, so a refused hotkey leaves nothing grabbed.
+// A grab names a key code, and a keyboard mapping change (another layout, xmodmap) can move the key symbol
+// to another code: every hotkey is then grabbed again from its key symbol.
 #include "HotkeyX11.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <algorithm>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "../gtk/Keys.h"
 #include "../gtk/UiThread.h"
+#include "platform/Debug.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -33,6 +39,7 @@ Registrations g_registrations;
 // The lock modifiers of the keyboard, ignored when a key press is matched to a registration.
 unsigned g_lockMask = 0;
 bool g_filterInstalled = false;
+GdkKeymap* g_watchedKeymap = nullptr;
 
 constexpr unsigned kKeyModifiers =
     ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
@@ -40,6 +47,25 @@ constexpr unsigned kKeyModifiers =
 GdkDisplay* X11Display() {
   GdkDisplay* display = IsWindowingReady() ? gdk_display_get_default() : nullptr;
   return display && GDK_IS_X11_DISPLAY(display) ? display : nullptr;
+}
+
+// The key that produces the key symbol with the fewest shifts (group 0, level 0 first), as GDK knows the
+// keyboard now: GDK has taken in a mapping change before it says so, where Xlib's own table may lag.
+KeyCode KeycodeOf(GdkDisplay* gdkDisplay, unsigned keyval) {
+  if (!keyval) return 0;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  KeyCode best = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdkDisplay), keyval, &keys, &count)) {
+    GdkKeymapKey const* chosen = nullptr;
+    for (gint i = 0; i < count; ++i)
+      if (keys[i].keycode <= 255 && (!chosen || std::tie(keys[i].group, keys[i].level, keys[i].keycode) <
+                                                    std::tie(chosen->group, chosen->level, chosen->keycode)))
+        chosen = &keys[i];
+    if (chosen) best = KeyCode(chosen->keycode);
+    g_free(keys);
+  }
+  return best ? best : XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(gdkDisplay), keyval);
 }
 
 // The modifier bit that a key such as Num_Lock sets, or 0 when the keyboard maps it to none.
@@ -136,6 +162,30 @@ Registrations::iterator Find(HWND window, int id) {
                       [&](Registration const& r) { return r.window == window && r.id == id; });
 }
 
+// The keyboard mapping changed: each hotkey is released and grabbed again where its key now is. One that
+// can no longer be grabbed (its key is gone, or another program holds the new combination) stays
+// registered without grabs, and is grabbed again by a later change that brings its key back.
+void OnKeysChanged(GdkKeymap*, gpointer) {
+  GdkDisplay* gdkDisplay = X11Display();
+  if (!gdkDisplay) return;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
+  for (Registration& r : g_registrations) Ungrab(display, r, r.locks.size());
+  g_lockMask = 0;
+  for (Registration& r : g_registrations) {
+    r.keycode = KeycodeOf(gdkDisplay, gtk::KeyvalFromVirtualKey(r.vk));
+    r.xModifiers = XModifiersOf(display, r.modifiers);
+    r.locks = LockCombinations(display, r.xModifiers);
+    Error error;
+    bool const grabbed = r.keycode && GrabAll(gdkDisplay, r, &error);
+    if (!grabbed) r.locks.clear();
+    OutputDebugString(FromUtf8(
+        "hotkey " + std::to_string(r.id) +
+        (grabbed ? " grabbed again after a keyboard change (key code " + std::to_string(r.keycode) + ")"
+                 : " lost with a keyboard change: " +
+                       (r.keycode ? error.message : std::string("no key on the keyboard")))));
+  }
+}
+
 }  // namespace
 
 bool x11::GrabHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error) {
@@ -147,7 +197,7 @@ bool x11::GrabHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error
     return Fail(error, 0, "the window already holds hotkey id " + std::to_string(id));
   Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
   unsigned const keyval = gtk::KeyvalFromVirtualKey(vk);
-  KeyCode const keycode = keyval ? XKeysymToKeycode(display, keyval) : 0;
+  KeyCode const keycode = KeycodeOf(gdkDisplay, keyval);
   if (!keycode) return Fail(error, 0, "virtual key " + std::to_string(vk) + " has no key on this keyboard");
   unsigned const xModifiers = XModifiersOf(display, modifiers);
   // The X server would let this client grab its own combination twice; the program refuses it itself.
@@ -160,6 +210,10 @@ bool x11::GrabHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error
   if (!g_filterInstalled) {
     gdk_window_add_filter(gdk_get_default_root_window(), OnRootEvent, nullptr);
     g_filterInstalled = true;
+  }
+  if (!g_watchedKeymap) {
+    g_watchedKeymap = gdk_keymap_get_for_display(gdkDisplay);
+    g_signal_connect(g_watchedKeymap, "keys-changed", G_CALLBACK(OnKeysChanged), nullptr);
   }
   g_registrations.push_back(std::move(registration));
   return true;

@@ -27,7 +27,9 @@ class Watcher:
         print(line, flush=True)
 
     def emit(self, signal, service):
-        self.connection.emit_signal(None, "/StatusNotifierWatcher", WATCHER, signal, GLib.Variant("(s)", (service,)))
+        if not self.connection.is_closed():
+            self.connection.emit_signal(None, "/StatusNotifierWatcher", WATCHER, signal,
+                                        GLib.Variant("(s)", (service,)))
 
     def register(self, service, sender):
         # A service is a bus name, or an object path on the sender's connection.
@@ -71,7 +73,8 @@ def main():
     connection.register_object("/StatusNotifierWatcher", info, watcher.on_call, watcher.on_property, None)
 
     def lost(_connection, _name):
-        print("watcher name not available", file=sys.stderr, flush=True)
+        if not connection.is_closed():
+            print("watcher name not available", file=sys.stderr, flush=True)
         loop.quit()
 
     Gio.bus_own_name_on_connection(connection, WATCHER, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,

@@ -89,6 +89,41 @@ class HotkeyTest(unittest.TestCase):
         key("alt+F9")
         self.assertEqual(program.line(), "hotkey 2 1 0x78")
 
+    def test_grabbed_again_when_the_keyboard_mapping_changes(self):
+        # xmodmap moves F10 to another key code (a core mapping change); another layout moves Y to the key
+        # where Z was (an XKB keyboard change).
+        cases = [("xmodmap", ["xmodmap", "-e", "keycode 76 = F13", "-e", "keycode 200 = F10"], "F10",
+                  "hotkey 2 0 0x79"),
+                 ("setxkbmap", ["setxkbmap", "de"], "ctrl+shift+y", "hotkey 3 6 0x59")]
+        self.write_settings("screentoggle=F10", "fullscreen=Ctrl+Shift+Y")
+        for name, change, keys, expected in cases:
+            with self.subTest(change=name):
+                run("setxkbmap", "us")
+                self.addCleanup(run, "setxkbmap", "us")
+                program = self.hotkeys("registered 2 F10", "registered 3 Ctrl+Shift+Y")
+                try:
+                    self.focus_another_window()
+                    key(keys)
+                    self.assertEqual(program.line(), expected)
+                    run(*change)
+                    self.settled_after_regrab(program)
+                    key(keys)
+                    self.assertEqual(program.line(), expected)
+                finally:
+                    program.close()
+
+    @staticmethod
+    def settled_after_regrab(program):
+        """Waits for the hotkeys to be grabbed again, and for the last of the change's notifications."""
+        line = ""
+        while True:
+            try:
+                line = program.error_line(timeout=0.5 if "again" in line else 10)
+            except AssertionError:
+                if "again" in line:
+                    return
+                raise AssertionError("the hotkeys were not grabbed again") from None
+
     def test_missing_or_empty_keys_register_nothing(self):
         self.write_settings("fullscreen=")
         self.hotkeys()

@@ -10,6 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
+from sni import Bus
 from xdriver import (Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for,
                      window_class)
 
@@ -283,6 +284,33 @@ class MainWindowTest(unittest.TestCase):
         self.answer_box(ok=True)
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
+
+    def test_status_notifier_tray(self):
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        self.start_and_play()
+        item = bus.one_item()
+        self.assertEqual(item.properties()["ToolTip"][2], "《霜鼎》加强版登录器")
+        _, entries = item.menu()
+        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "退出"])
+        # No second icon in the XEmbed tray.
+        self.assertFalse([w for w in visible_windows(self.launcher.process.pid) if geometry(w)[2] <= 32])
+        show_hide, clear_cache, leave = (item_id for item_id, _ in entries)
+        item.click(show_hide)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the menu")
+        item.activate()
+        wait_for(lambda: is_mapped(self.main), what="shown by a left click on the item")
+        self.wait_geometry(self.maximised(), "the layout kept")
+        item.about_to_show()
+        item.click(clear_cache)
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        item.click(leave)
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(10), 0)
+        wait_for(lambda: not bus.has_owner(item.name), what="the item gone from the bus")
 
     def test_hotkeys_while_another_window_is_in_front(self):
         self.start_and_play()

@@ -10,6 +10,7 @@
 //                                             "third"; prints "tray 0xMMMM" for each callback (mouse
 //                                             message), "command N" for each chosen item; a right click
 //                                             answers with the menu plus "右键 N" (the Nth right click)
+//   vx-ui-gallery work-area                   prints "work area LEFT TOP RIGHT BOTTOM" and ends
 //   vx-ui-gallery settings-path               prints where the settings file is read from
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
 //                                             SECOND, and FIRST again after the clear-cache button's
@@ -161,10 +162,15 @@ int main(int argc, char** argv) {
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
   if (what == "tray") return ShowTray();
+  if (what == "work-area") {
+    platform::Rect const area = platform::GetWorkArea();
+    std::printf("work area %d %d %d %d\n", area.left, area.top, area.right, area.bottom);
+    return 0;
+  }
   if (what == "cache-clean") return CleanCache(argc, argv);
   if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " tray | settings-path | cache-clean FIRST SECOND | login\n");
+               " tray | work-area | settings-path | cache-clean FIRST SECOND | login\n");
   return 2;
 }
