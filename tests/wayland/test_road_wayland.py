@@ -3,7 +3,7 @@ runs as an X11 client of XWayland. The stages are those of tools/road.py, driven
 keyboard and sway's pointer instead of the X server's test extension, and the screen is taken with grim.
 The boss key works while a native Wayland window has the focus; the full-screen key only while the main window
 is in front; a keyboard-layout change between two presses of the boss key changes nothing; the maximised
-window leaves the panel's strip free. sway floats the program's windows when they first appear (the rig's
+window fills the output, as nothing tells an X11 client where waybar is. sway floats the program's windows when they first appear (the rig's
 rule) but tiles a window that was hidden and shown again, as it does for its users, so the full-screen key is
 tried before the first hide, and after a show only the window and the game being back count."""
 import os
@@ -70,10 +70,10 @@ class WaylandInput:
 
 class WaylandRoad(road.Road):
     def work_area(self):
-        """Where a maximised window belongs: the output below waybar's strip (XWayland has no _NET_WORKAREA)."""
-        _, _, width, height = road.screen_rect()
-        top = panel_height()
-        return 0, top, width, height - top
+        """Where a maximised window goes under sway: the whole output. XWayland has no _NET_WORKAREA there and
+        waybar, a Wayland panel, reserves its strip only for Wayland windows, so nothing an X11 client can read
+        says where the panel is (README: what works where)."""
+        return road.screen_rect()
 
 
 class WaylandRoadTest(unittest.TestCase):
@@ -103,7 +103,7 @@ class WaylandRoadTest(unittest.TestCase):
         r.updated()
         r.log_in()
         r.pick_server()
-        # The maximised main window leaves waybar's strip free.
+        # The maximised main window fills the output; waybar's strip is reserved for Wayland windows only.
         self.assertGreater(panel_height(), 0)
         self.assertEqual(self.main_rect(), r.work_area())
         # Keys typed on the virtual keyboard reach the game page while it has the focus.
