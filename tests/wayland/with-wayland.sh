@@ -17,7 +17,9 @@ user=${VX_RIG_USER:-vxrig}
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash --comment "Wayland test rig" "$user"
+  # Two rigs may start at once on a fresh machine: the second useradd finds the user made.
+  id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash --comment "Wayland test rig" "$user" ||
+    id "$user" >/dev/null
   as_user=(runuser -u "$user" --)
   # The user must reach the tests, the build and the working folder.
   IFS=: read -r -a paths <<<"$PWD:$here:${VX_RIG_PATHS:-}"
