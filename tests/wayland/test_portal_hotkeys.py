@@ -91,6 +91,32 @@ class PortalHotkeyTest(unittest.TestCase):
         self.keyboard.key("F10")
         self.assertEqual(program.line(), "hotkey 2 0 0x79")
 
+    def test_without_the_portal_the_keys_are_x_grabs_that_a_native_window_does_not_feed(self):
+        config = os.path.join(self.home, "bus.conf")
+        with open(config, "w") as f:
+            f.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><policy context="default">'
+                    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>'
+                    '</policy></busconfig>')
+        bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, text=True)
+        self.addCleanup(bus.wait, 10)
+        self.addCleanup(bus.terminate)
+        self.addCleanup(bus.stdout.close)
+        cases = [(bus.stdout.readline().strip(), "the desktop portal offers no GlobalShortcuts ("),
+                 ("unix:path=" + os.path.join(self.home, "no-bus"), "no session bus: ")]
+        for address, reason in cases:
+            with self.subTest(reason=reason):
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+                program = self.hotkeys()
+                for id_ in (2, 3):
+                    line = program.error_line()
+                    self.assertTrue(line.startswith(f"hotkey {id_} bound as an X key grab, which sees keys only "
+                                                    f"while an X11 window has the focus: {reason}"), line)
+                focus_foot()
+                self.keyboard.key("F10")
+                time.sleep(0.5)
+                self.assertEqual(program.rest(), [])
+
     def test_a_new_process_is_not_asked_again_and_two_processes_both_go_on(self):
         first = self.hotkeys()
         self.debug_lines(first, 2)
