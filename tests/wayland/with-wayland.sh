@@ -27,10 +27,15 @@ if [ "$(id -u)" -eq 0 ]; then
     [ -n "$path" ] || continue
     dir=$path
     while [ "$dir" != / ] && [ -n "$dir" ]; do
-      [ -d "$dir" ] && ! runuser -u "$user" -- test -x "$dir" && setfacl -m "u:$user:x" "$dir"
+      # Without ACLs on the file system, everyone may enter the folder instead.
+      if [ -d "$dir" ] && ! runuser -u "$user" -- test -x "$dir"; then
+        setfacl -m "u:$user:x" "$dir" 2>/dev/null || chmod o+x "$dir"
+      fi
       dir=$(dirname "$dir")
     done
-    [ -d "$path" ] && ! runuser -u "$user" -- test -r "$path" && setfacl -m "u:$user:rx" "$path"
+    if [ -d "$path" ] && ! runuser -u "$user" -- test -r "$path"; then
+      setfacl -m "u:$user:rx" "$path" 2>/dev/null || chmod o+rx "$path"
+    fi
   done
 fi
 
