@@ -73,11 +73,6 @@ class Backend(dbus.service.Object):
         self.sessions = {}
         self.bindings = {}  # sway combination -> (session, shortcut id)
         self.remembered_path = os.path.join(STATE, "remembered.json")
-        try:
-            with open(self.remembered_path) as f:
-                self.remembered = json.load(f)
-        except (OSError, ValueError):
-            self.remembered = {}
         bus.add_signal_receiver(self.name_lost, "NameOwnerChanged", "org.freedesktop.DBus")
 
     def name_lost(self, name, old, new):
@@ -118,6 +113,12 @@ class Backend(dbus.service.Object):
         if session is None:
             reply(dbus.UInt32(2), dbus.Dictionary({}, signature="sv"))
             return
+        # Read on every call, so that a test can stand for the player changing a key in the desktop's settings.
+        try:
+            with open(self.remembered_path) as f:
+                self.remembered = json.load(f)
+        except (OSError, ValueError):
+            self.remembered = {}
         remembered = self.remembered.setdefault(session.app_id, {})
         new = [sid for sid, _ in wanted if sid not in remembered]
         if new:

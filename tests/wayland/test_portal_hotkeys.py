@@ -1,6 +1,7 @@
 """Hotkeys on a Wayland session go through the desktop portal: they reach the program while a native Wayland
 window has the focus, each refusal of the portal leaves a running program that says why, a new process is not
 asked again, and two processes asking for the same keys both go on."""
+import json
 import os
 import shutil
 import subprocess
@@ -59,6 +60,19 @@ class PortalHotkeyTest(unittest.TestCase):
         self.assertEqual(program.line(), "hotkey 3 6 0x41")
         self.keyboard.key("F10")
         self.assertEqual(program.line(), "hotkey 2 0 0x79")
+
+    def test_a_trigger_the_desktop_changed_is_the_one_that_works(self):
+        # The player gave the boss key F9 in the desktop's settings earlier.
+        remembered = os.path.join(os.environ["VX_RIG_STATE"], "remembered.json")
+        with open(remembered, "w") as f:
+            json.dump({"": {"hotkey-2": "F9"}}, f)
+        self.addCleanup(os.remove, remembered)
+        program = self.hotkeys()
+        self.assertEqual(self.debug_lines(program, 2)[0], 'hotkey 2 "F10" bound through the desktop portal as "F9"')
+        focus_foot()
+        self.keyboard.key("F10", "F9")
+        self.assertEqual(program.line(), "hotkey 2 0 0x79")
+        self.assertEqual(program.rest(), [])
 
     def test_a_refusing_portal_leaves_a_running_program_that_says_why(self):
         # The frontend turns a failing backend into the answer "ended" (2).
