@@ -187,6 +187,11 @@ class StatusNotifierItem::Impl {
     m_watcher =
         g_bus_watch_name_on_connection(m_connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                        &Impl::OnWatcherAppeared, &Impl::OnWatcherVanished, this, nullptr);
+    // A host that comes or goes (StatusNotifierHostRegistered, ...Unregistered) decides whether the item
+    // shows.
+    m_hostSignals = g_dbus_connection_signal_subscribe(m_connection, kWatcherName, kWatcherName, nullptr,
+                                                       kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                       &Impl::OnWatcherSignal, this, nullptr);
   }
 
   void Disconnect() {
@@ -194,6 +199,8 @@ class StatusNotifierItem::Impl {
     if (m_nameOwner) g_bus_unown_name(m_nameOwner);
     m_watcher = m_nameOwner = 0;
     if (!m_connection) return;
+    if (m_hostSignals) g_dbus_connection_signal_unsubscribe(m_connection, m_hostSignals);
+    m_hostSignals = 0;
     if (m_itemObject) g_dbus_connection_unregister_object(m_connection, m_itemObject);
     if (m_menuObject) g_dbus_connection_unregister_object(m_connection, m_menuObject);
     m_itemObject = m_menuObject = 0;
@@ -206,7 +213,7 @@ class StatusNotifierItem::Impl {
     auto* self = static_cast<Impl*>(data);
     Say("the session bus went away");
     self->Disconnect();
-    self->m_watcherPresent = self->m_nameOwned = false;
+    self->m_watcherPresent = self->m_nameOwned = self->m_registered = false;
     self->SetHeld(false);
   }
 
@@ -219,7 +226,7 @@ class StatusNotifierItem::Impl {
   static void OnNameLost(GDBusConnection* connection, char const* name, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (connection) Say(std::string("the bus name ") + name + " is not ours");
-    self->m_nameOwned = false;
+    self->m_nameOwned = self->m_registered = false;
     self->SetHeld(false);
   }
 
@@ -232,7 +239,7 @@ class StatusNotifierItem::Impl {
   static void OnWatcherVanished(GDBusConnection*, char const*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (self->m_watcherPresent) Say("the StatusNotifier watcher went away");
-    self->m_watcherPresent = false;
+    self->m_watcherPresent = self->m_registered = false;
     self->SetHeld(false);
   }
 
@@ -262,7 +269,48 @@ class StatusNotifierItem::Impl {
     // The watcher may have gone while the answer was on its way.
     if (!self->m_watcherPresent) return;
     Say("StatusNotifier item " + self->m_busName + " registered");
-    self->SetHeld(true);
+    self->m_registered = true;
+    self->CheckHost();
+  }
+
+  // A watcher without a host (a desktop's service running where no panel shows items) holds the item
+  // but shows nothing: the item counts as held only while the watcher says a host is registered.
+  void CheckHost() {
+    if (!m_registered || !m_connection) return;
+    g_dbus_connection_call(m_connection, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, m_cancellable,
+                           &Impl::OnHostAnswer, this);
+  }
+
+  static void OnHostAnswer(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (Cancelled(error)) {
+      g_error_free(error);
+      return;
+    }
+    auto* self = static_cast<Impl*>(data);
+    // A watcher that does not say is taken at its word that it shows the item.
+    bool shown = true;
+    if (reply) {
+      GVariant* value = nullptr;
+      g_variant_get(reply, "(v)", &value);
+      if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) shown = g_variant_get_boolean(value);
+      g_variant_unref(value);
+      g_variant_unref(reply);
+    }
+    g_clear_error(&error);
+    if (!self->m_registered) return;
+    if (!shown && (self->m_held || !self->m_decided)) Say("no StatusNotifier host shows the item");
+    self->SetHeld(shown);
+  }
+
+  static void OnWatcherSignal(GDBusConnection*, char const*, char const*, char const*, char const* signal,
+                              GVariant*, gpointer data) {
+    std::string_view const name = signal;
+    if (name == "StatusNotifierHostRegistered" || name == "StatusNotifierHostUnregistered")
+      static_cast<Impl*>(data)->CheckHost();
   }
 
   void SetHeld(bool held) {
@@ -510,7 +558,9 @@ class StatusNotifierItem::Impl {
   guint m_nameOwner = 0;
   guint m_watcher = 0;
   std::string m_busName;
+  guint m_hostSignals = 0;
   bool m_watcherPresent = false;
+  bool m_registered = false;
   bool m_nameOwned = false;
   bool m_held = false;
   bool m_decided = false;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "../gio/StatusNotifierItem.h"
+#include "platform/Debug.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/Tray.h"
@@ -99,7 +100,9 @@ class CTrayIcon::Impl {
   void ShowXEmbed(bool show) {
     if (fallbackTimer) g_source_remove(fallbackTimer);
     fallbackTimer = 0;
-    if (icon && bool(gtk_status_icon_get_visible(icon)) != show) gtk_status_icon_set_visible(icon, show);
+    if (!icon || bool(gtk_status_icon_get_visible(icon)) == show) return;
+    gtk_status_icon_set_visible(icon, show);
+    OutputDebugString(show ? L"tray: the XEmbed icon shown" : L"tray: the XEmbed icon hidden");
   }
 
   static gboolean OnWatcherSilent(gpointer data) {

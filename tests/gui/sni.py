@@ -20,8 +20,9 @@ class Bus:
     """A private session bus; `env` is what a process on it needs."""
 
     def __init__(self):
+        # Its complaint that root may not raise its file limit says nothing about the tests.
         self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, text=True)
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.daemon.stdout.readline().strip()
         self.connection = Gio.DBusConnection.new_for_address_sync(
             self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
@@ -51,8 +52,8 @@ class Bus:
         return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
                          GLib.Variant("(s)", (name,)), "(b)")[0]
 
-    def start_watcher(self, env):
-        watcher = Program(sys.executable, os.path.join(HERE, "sni_watcher.py"), env=self.env(env))
+    def start_watcher(self, env, *options):
+        watcher = Program(sys.executable, os.path.join(HERE, "sni_watcher.py"), *options, env=self.env(env))
         assert watcher.line() == "ready"
         return watcher
 

@@ -1,6 +1,8 @@
 """A small StatusNotifier watcher and host, as a desktop panel runs one: owns org.kde.StatusNotifierWatcher on
 the session bus, keeps the registered items (dropping one whose bus name goes away) and prints "ready", then
-"registered SERVICE" and "unregistered SERVICE" lines."""
+"registered SERVICE" and "unregistered SERVICE" lines. With --no-host it says no host shows items until it gets
+SIGUSR1, as a watcher does whose panel starts later."""
+import signal
 import sys
 
 from gi.repository import Gio, GLib
@@ -15,13 +17,20 @@ INTERFACE = """<node><interface name="org.kde.StatusNotifierWatcher">
   <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
   <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
   <signal name="StatusNotifierHostRegistered"/>
+  <signal name="StatusNotifierHostUnregistered"/>
 </interface></node>"""
 
 
 class Watcher:
-    def __init__(self, connection):
+    def __init__(self, connection, host):
         self.connection = connection
+        self.host = host
         self.items = {}  # service -> name watch id
+
+    def host_registered(self):
+        self.host = True
+        self.connection.emit_signal(None, "/StatusNotifierWatcher", WATCHER, "StatusNotifierHostRegistered", None)
+        return GLib.SOURCE_CONTINUE
 
     def say(self, line):
         print(line, flush=True)
@@ -61,14 +70,15 @@ class Watcher:
         if name == "RegisteredStatusNotifierItems":
             return GLib.Variant("as", sorted(self.items))
         if name == "IsStatusNotifierHostRegistered":
-            return GLib.Variant("b", True)
+            return GLib.Variant("b", self.host)
         return GLib.Variant("i", 0)
 
 
 def main():
     loop = GLib.MainLoop()
     connection = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    watcher = Watcher(connection)
+    watcher = Watcher(connection, host="--no-host" not in sys.argv)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, watcher.host_registered)
     info = Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces[0]
     connection.register_object("/StatusNotifierWatcher", info, watcher.on_call, watcher.on_property, None)
 

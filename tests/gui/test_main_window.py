@@ -312,6 +312,30 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not bus.has_owner(item.name), what="the item gone from the bus")
 
+    def test_session_bus_gone_mid_game(self):
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        self.start_and_play()
+        bus.one_item()
+        frame = next(pid for pid in children(self.launcher.process.pid)
+                     if "-frameWnd=" in Path(f"/proc/{pid}/cmdline").read_text())
+        bus.stop()
+        # Both processes go on, and the icon moves to the XEmbed tray, where it works as before.
+        self.tray_menu(0)  # 隐藏/显示(F10)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the XEmbed icon's menu")
+        x, y, w, h = geometry(self.tray_icon())
+        click(x + w // 2, y + h // 2)
+        wait_for(lambda: is_mapped(self.main), what="shown by a click on the XEmbed icon")
+        self.assertTrue(alive(self.launcher.process.pid), "the launcher")
+        self.assertTrue(alive(frame), "the game frame")
+        # The game page loads again (the browser's own helper processes may have to start anew).
+        pages = self.platform.state("game")["pages"]
+        click(*self.title_button(428 - 25))
+        wait_for(lambda: self.platform.state("game")["pages"] > pages, timeout=20, what="the game page again")
+
     def test_hotkeys_while_another_window_is_in_front(self):
         self.start_and_play()
         other = subprocess.Popen(["xmessage", "-geometry", "300x80+60+200", "another program"])

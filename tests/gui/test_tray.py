@@ -19,8 +19,8 @@ class TrayTest(unittest.TestCase):
         self.bus = Bus()
         self.addCleanup(self.bus.stop)
 
-    def start_watcher(self):
-        watcher = self.bus.start_watcher(os.environ)
+    def start_watcher(self, *options):
+        watcher = self.bus.start_watcher(os.environ, *options)
         self.addCleanup(watcher.close)
         return watcher
 
@@ -107,6 +107,14 @@ class TrayTest(unittest.TestCase):
                 self.wait_xembed(gallery, True)
                 self.click_xembed_icon(gallery)
         self.assertIsNone(gallery.process.poll())
+
+    def test_a_watcher_without_a_host_leaves_the_xembed_icon_until_a_host_comes(self):
+        watcher = self.start_watcher("--no-host")
+        gallery = self.start_gallery()
+        self.bus.one_item()
+        self.wait_xembed(gallery, True)
+        watcher.process.send_signal(signal.SIGUSR1)
+        self.wait_xembed(gallery, False)
 
     def test_a_missing_or_dying_session_bus_leaves_the_xembed_icon(self):
         missing = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")
