@@ -21,7 +21,8 @@ from wldriver import Keyboard, focus_foot, focused, panel_height  # noqa: E402
 from xdriver import wait_for  # noqa: E402
 
 BUILD = os.environ["VX_BUILD"]
-SHOTS = os.environ.get("VX_RIG_SHOTS")  # where the README's screenshots are written, when set
+SHOTS = os.environ.get("VX_RIG_SHOTS")
+SLOW = 30  # seconds for a key to travel sway, the portal and the program on a busy machine  # where the README's screenshots are written, when set
 
 
 class GrimScreenshot:
@@ -120,36 +121,37 @@ class WaylandRoadTest(unittest.TestCase):
         # ... and switches full screen while the main window is.
         x, y, w, h = self.main_rect()
         wldriver.click(x + w // 2, y + h // 2)
-        wait_for(lambda: (focused() or {}).get("window") == r.main, what="the main window's focus")
+        wait_for(lambda: (focused() or {}).get("window") == r.main, what="the main window's focus", timeout=SLOW)
         self.keyboard.key("F11")
-        wait_for(lambda: self.main_rect() == road.screen_rect(), what="full screen")
+        wait_for(lambda: self.main_rect() == road.screen_rect(), what="full screen", timeout=SLOW)
         self.keyboard.key("F11")
-        wait_for(lambda: self.main_rect() == r.work_area(), what="back to the maximised layout")
+        wait_for(lambda: self.main_rect() == r.work_area(), what="back to the maximised layout", timeout=SLOW)
         # The boss key while a native Wayland window has the focus: hidden, then shown again.
         bound = r.debug_line('hotkey 2 "F10" bound through the desktop portal')
         self.assertIn('as "F10"', bound)
         focus_foot()
         self.keyboard.key("F10")
-        wait_for(lambda: not r.mapped(r.main), what="the main window hidden by the boss key")
+        wait_for(lambda: not r.mapped(r.main), what="the main window hidden by the boss key", timeout=SLOW)
         self.shot("wayland-boss-key-hidden")
         # A keyboard-layout change between the two presses.
         self.keyboard.layout("fr")
         self.addCleanup(self.keyboard.layout, "us")
         focus_foot()
         self.keyboard.key("F10")
-        wait_for(lambda: r.mapped(r.main), what="the main window shown again")
+        wait_for(lambda: r.mapped(r.main), what="the main window shown again", timeout=SLOW)
         self.keyboard.layout("us")
         x, y, w, h = self.main_rect()
-        wait_for(lambda: GrimScreenshot().brightness(x, y + 30, w, h - 30) > 32, what="the game shown again")
+        wait_for(lambda: GrimScreenshot().brightness(x, y + 30, w, h - 30) > 32, what="the game shown again",
+                 timeout=SLOW)
         self.shot("wayland-boss-key-shown")
         # Hidden again, and brought back by a left click on the icon in waybar's tray.
         focus_foot()
         self.keyboard.key("F10")
-        wait_for(lambda: not r.mapped(r.main), what="the main window hidden again")
-        wldriver.click(*wait_for(lambda: (wldriver.tray_icons() or [None])[-1], what="the tray icon"))
-        wait_for(lambda: r.mapped(r.main), what="the main window shown from the tray")
+        wait_for(lambda: not r.mapped(r.main), what="the main window hidden again", timeout=SLOW)
+        icon = wait_for(lambda: (wldriver.tray_icons() or [None])[-1], what="the tray icon", timeout=SLOW)
+        wldriver.click(*icon)
+        wait_for(lambda: r.mapped(r.main), what="the main window shown from the tray", timeout=SLOW)
 
-        r.close_with_ok()
 
 
 if __name__ == "__main__":

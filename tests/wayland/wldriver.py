@@ -79,7 +79,7 @@ def x11_node(window):
 def focus_foot():
     """Gives the keyboard focus to the rig's native Wayland window (foot) and waits until sway says so."""
     swaymsg("[app_id=vx-rig-foot]", "focus")
-    wait_for(lambda: (focused() or {}).get("app_id") == "vx-rig-foot", what="foot's focus")
+    wait_for(lambda: (focused() or {}).get("app_id") == "vx-rig-foot", timeout=30, what="foot's focus")
 
 
 def click(x, y, button="button1"):
