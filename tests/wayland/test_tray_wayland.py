@@ -8,7 +8,7 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from wldriver import Keyboard, click, tray_icons
+from wldriver import Keyboard, click, grab_rgb, tray_icons
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
@@ -53,6 +53,11 @@ class WaybarTrayTest(unittest.TestCase):
         self.item = wait_for(lambda: (self.session.items() or [None])[0], what="the item registered with waybar")
         self.icon = wait_for(lambda: (tray_icons() or [None])[0], what="the icon drawn in waybar")
 
+    @staticmethod
+    def menu_drawn(x, y):
+        width, _, pixels = grab_rgb()
+        return all(sum(pixels[(y * width + x + dx) * 3:(y * width + x + dx) * 3 + 3]) > 600 for dx in (-40, 40))
+
     def lines_until(self, wanted):
         seen = []
         while wanted not in seen:
@@ -68,7 +73,8 @@ class WaybarTrayTest(unittest.TestCase):
         for label, command, below in MENU:
             with self.subTest(item=label):
                 click(*self.icon, button="button3")
-                time.sleep(1)  # waybar opens its menu from the item's D-Bus menu
+                # waybar reads the item's D-Bus menu and draws it, light, below the strip.
+                wait_for(lambda: self.menu_drawn(self.icon[0] - 55, below), timeout=20, what="waybar's menu")
                 click(self.icon[0] - 55, below)
                 self.assertIn(f"command {command}", self.lines_until(f"command {command}"))
 
