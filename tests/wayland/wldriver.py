@@ -4,7 +4,6 @@ rig's GlobalShortcuts backend."""
 import json
 import os
 import subprocess
-import sys
 import time
 
 from xdriver import run, wait_for
