@@ -1,5 +1,6 @@
 #include "Keys.h"
 
+#include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
 
 namespace platform::gtk {
@@ -47,6 +48,11 @@ unsigned KeyvalFromVirtualKey(UINT vk) {
   for (auto const& pair : kNamedKeys)
     if (pair.vk == vk) return pair.keyval;
   return 0;
+}
+
+std::string KeyvalName(unsigned keyval) {
+  char const* name = gdk_keyval_name(keyval);
+  return name ? name : "";
 }
 
 }  // namespace platform::gtk

@@ -9,6 +9,7 @@
 #include "KeyState.h"
 #include "Keys.h"
 #include "UiThread.h"
+#include "../gio/HotkeyPortal.h"
 #include "../x11/HotkeyX11.h"
 #include "../x11/MessagesX11.h"
 #include "../x11/WorkAreaX11.h"
@@ -186,7 +187,10 @@ class WindowImpl {
   void Teardown(bool destroyWidget) {
     if (!m_alive) return;
     m_alive = false;
-    if (m_hwnd) x11::DropWindowHotkeys(m_hwnd);
+    if (m_hwnd) {
+      x11::DropWindowHotkeys(m_hwnd);
+      portal::DropWindow(m_hwnd);
+    }
     for (auto const& [id, source] : m_timers) g_source_remove(source);
     m_timers.clear();
     CancelDeferredShow();

@@ -17,7 +17,6 @@
 #include "../gtk/Keys.h"
 #include "../gtk/UiThread.h"
 #include "platform/Debug.h"
-#include "platform/Hotkey.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -189,7 +188,7 @@ void OnKeysChanged(GdkKeymap*, gpointer) {
 
 }  // namespace
 
-bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error) {
+bool x11::GrabHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error) {
   GdkDisplay* gdkDisplay = X11Display();
   if (!gdkDisplay || !gtk::IsUiThread()) return Fail(error, 0, "hotkeys need the X display and its thread");
   HWND const handle = window ? window->GetSafeHwnd() : 0;
@@ -220,7 +219,7 @@ bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error)
   return true;
 }
 
-bool UnregisterHotKey(CWnd* window, int id) {
+bool x11::UngrabHotKey(CWnd* window, int id) {
   HWND const handle = window ? window->GetSafeHwnd() : 0;
   auto const found = Find(handle, id);
   if (!handle || !gtk::IsUiThread() || found == g_registrations.end()) return false;

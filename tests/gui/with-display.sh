@@ -55,5 +55,8 @@ if [ "${VX_TRAY:-0}" = 1 ]; then
   done
 fi
 
+# An X11 session, also when the developer's own desktop is a Wayland one.
+unset WAYLAND_DISPLAY
+export XDG_SESSION_TYPE=x11
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 DIDUDA_VX_DEBUG=1
 "$@"

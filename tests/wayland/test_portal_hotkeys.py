@@ -1,0 +1,161 @@
+"""Hotkeys on a Wayland session go through the desktop portal: they reach the program while a native Wayland
+window has the focus, each refusal of the portal leaves a running program that says why, a new process is not
+asked again, and two processes asking for the same keys both go on."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from wldriver import Keyboard, backend_lines, backend_mode, focus_foot
+from xdriver import Program, wait_for
+
+GALLERY = os.environ["VX_GALLERY"]
+
+
+class PortalHotkeyTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vx-portal-hotkeys-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        self.env.pop("DIDUDA_VX_BRANDING", None)
+        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
+                              text=True).stdout.strip()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", newline="") as f:
+            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=Ctrl+Shift+A\r\n")
+        backend_mode("accept")
+        self.addCleanup(backend_mode, "accept")
+        self.keyboard = Keyboard()
+        self.addCleanup(self.keyboard.close)
+
+    def hotkeys(self):
+        program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
+        self.addCleanup(program.close)
+        self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 Ctrl+Shift+A", "ready"])
+        return program
+
+    def debug_lines(self, program, count, timeout=10.0):
+        return sorted(program.error_line(timeout) for _ in range(count))
+
+    def test_bound_keys_arrive_while_a_native_window_has_the_focus_also_after_a_layout_change(self):
+        program = self.hotkeys()
+        self.assertEqual(self.debug_lines(program, 2),
+                         ['hotkey 2 "F10" bound through the desktop portal as "F10"',
+                          'hotkey 3 "CTRL+SHIFT+a" bound through the desktop portal as "CTRL+SHIFT+a"'])
+        self.assertIn('BindShortcuts [["hotkey-2", "F10", "Hotkey 2 (F10)"], '
+                      '["hotkey-3", "CTRL+SHIFT+a", "Hotkey 3 (CTRL+SHIFT+a)"]]', backend_lines("calls.log"))
+        focus_foot()
+        self.keyboard.key("F10")
+        self.assertEqual(program.line(), "hotkey 2 0 0x79")
+        self.keyboard.key("ctrl+shift+a")
+        self.assertEqual(program.line(), "hotkey 3 6 0x41")
+        # On a French keyboard the A is where the US keyboard has its Q; the hotkey follows the letter.
+        self.keyboard.layout("fr")
+        self.addCleanup(self.keyboard.layout, "us")
+        self.keyboard.key("ctrl+shift+q")
+        self.assertEqual(program.line(), "hotkey 3 6 0x41")
+        self.keyboard.key("F10")
+        self.assertEqual(program.line(), "hotkey 2 0 0x79")
+
+    def test_a_trigger_the_desktop_changed_is_the_one_that_works(self):
+        # The player gave the boss key F9 in the desktop's settings earlier.
+        remembered = os.path.join(os.environ["VX_RIG_STATE"], "remembered.json")
+        with open(remembered, "w") as f:
+            json.dump({"": {"hotkey-2": "F9"}}, f)
+        self.addCleanup(os.remove, remembered)
+        program = self.hotkeys()
+        self.assertEqual(self.debug_lines(program, 2)[0], 'hotkey 2 "F10" bound through the desktop portal as "F9"')
+        focus_foot()
+        self.keyboard.key("F10", "F9")
+        self.assertEqual(program.line(), "hotkey 2 0 0x79")
+        self.assertEqual(program.rest(), [])
+
+    def test_a_refusing_portal_leaves_a_running_program_that_says_why(self):
+        # The frontend turns a failing backend into the answer "ended" (2).
+        cases = [("decline", "the player declined the shortcuts"), ("error", "the desktop portal ended the request")]
+        for mode, reason in cases:
+            with self.subTest(mode=mode):
+                backend_mode(mode)
+                program = self.hotkeys()
+                self.assertEqual(self.debug_lines(program, 2),
+                                 [f'hotkey 2 "F10" not bound by the desktop portal: {reason}',
+                                  f'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: {reason}'])
+                focus_foot()
+                self.keyboard.key("F10")
+                time.sleep(0.5)
+                self.assertIsNone(program.process.poll())
+                self.assertEqual(program.rest(), [])
+
+    def test_a_late_answer_binds_the_keys_and_no_answer_leaves_the_program_going(self):
+        backend_mode("never")
+        silent = self.hotkeys()
+        focus_foot()
+        self.keyboard.key("F10")
+        time.sleep(1)
+        self.assertIsNone(silent.process.poll())
+        self.assertEqual(silent.rest(), [])
+        backend_mode("late")
+        program = self.hotkeys()
+        self.assertEqual(self.debug_lines(program, 2, timeout=15)[0],
+                         'hotkey 2 "F10" bound through the desktop portal as "F10"')
+        self.keyboard.key("F10")
+        self.assertEqual(program.line(), "hotkey 2 0 0x79")
+
+    def test_without_the_portal_the_keys_are_x_grabs_that_a_native_window_does_not_feed(self):
+        config = os.path.join(self.home, "bus.conf")
+        with open(config, "w") as f:
+            f.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><policy context="default">'
+                    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>'
+                    '</policy></busconfig>')
+        bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, text=True)
+        self.addCleanup(bus.wait, 10)
+        self.addCleanup(bus.terminate)
+        self.addCleanup(bus.stdout.close)
+        cases = [(bus.stdout.readline().strip(), "the desktop portal offers no GlobalShortcuts ("),
+                 ("unix:path=" + os.path.join(self.home, "no-bus"), "no session bus: ")]
+        for address, reason in cases:
+            with self.subTest(reason=reason):
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+                program = self.hotkeys()
+                for id_ in (2, 3):
+                    line = program.error_line()
+                    self.assertTrue(line.startswith(f"hotkey {id_} bound as an X key grab, which sees keys only "
+                                                    f"while an X11 window has the focus: {reason}"), line)
+                focus_foot()
+                self.keyboard.key("F10")
+                time.sleep(0.5)
+                self.assertEqual(program.rest(), [])
+
+    def test_a_new_process_is_not_asked_again_and_two_processes_both_go_on(self):
+        first = self.hotkeys()
+        self.debug_lines(first, 2)
+        asks = len(backend_lines("asks.log"))
+        second = self.hotkeys()
+        # The keys are the first process's: the desktop gives the second no trigger, and it goes on without.
+        self.assertEqual(self.debug_lines(second, 2),
+                         ['hotkey 2 "F10" not bound by the desktop portal: the desktop gave it no trigger',
+                          'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: the desktop gave it no trigger'])
+        focus_foot()
+        self.keyboard.key("F10")
+        self.assertEqual(first.line(), "hotkey 2 0 0x79")
+        self.assertIsNone(second.process.poll())
+        self.assertEqual(second.rest(), [])
+        # The first one ends (a re-selected server starts a new launcher): the next process gets the keys and
+        # the desktop does not ask the player again.
+        first.close()
+        wait_for(lambda: any(line.startswith("Close ") for line in backend_lines("calls.log")),
+                 what="the first session's end")
+        third = self.hotkeys()
+        self.assertEqual(self.debug_lines(third, 2)[0], 'hotkey 2 "F10" bound through the desktop portal as "F10"')
+        self.keyboard.key("F10")
+        self.assertEqual(third.line(), "hotkey 2 0 0x79")
+        self.assertEqual(len(backend_lines("asks.log")), asks)
+
+
+if __name__ == "__main__":
+    unittest.main()
