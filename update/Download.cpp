@@ -16,12 +16,12 @@
 namespace update {
 namespace {
 
-std::int32_t SizeAsCounter(std::uint64_t size) {
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()));
+std::int64_t SizeAsCounter(std::uint64_t size) {
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
 }
 
 // The size of the temporary file, which is created when missing; -1 when it cannot be opened.
-std::int32_t SizeBeforeDownload(std::wstring const& path) {
+std::int64_t SizeBeforeDownload(std::wstring const& path) {
   auto const file = platform::AppendingFile::Open(path);
   return file ? SizeAsCounter(file->SizeAtOpen()) : -1;
 }
@@ -62,10 +62,16 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     WriteUpdateLog(platform::FormatText(L"Http QueryInfoStatusCode:%ld", response->StatusCode()));
     if (response->StatusCode() >= 400) return;
-    std::int32_t const total =
-        platform::LeadingDecimal(platform::FromUtf8(response->ContentLengthText().value_or("")));
-    WriteUpdateLog(platform::FormatText(L"Content length:%ld", static_cast<long>(total)));
-    std::int32_t const have = SizeBeforeDownload(m_strTempExe);
+    std::int64_t const total =
+        AnnouncedLength(platform::FromUtf8(response->ContentLengthText().value_or("")));
+    WriteUpdateLog(platform::FormatText(L"Content length:%lld", static_cast<long long>(total)));
+    if (!IsAnnouncedLengthAllowed(total)) {
+      // Refused before the temporary file is even created.
+      WriteUpdateLog(platform::FormatText(L"ERROR!Content length is larger than the limit of %lld bytes,exit",
+                                          static_cast<long long>(kMaxDownloadBytes)));
+      return;
+    }
+    std::int64_t const have = SizeBeforeDownload(m_strTempExe);
     if (have == total) {
       WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
       return;
@@ -77,7 +83,7 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
     file.reset();
     response.reset();
     if (!IsDownloadComplete(have, *got, total)) return;
-    WriteUpdateLog(platform::FormatText(L"Finish download,file size=%ld", static_cast<long>(total)));
+    WriteUpdateLog(platform::FormatText(L"Finish download,file size=%lld", static_cast<long long>(total)));
     std::wstring md5;
     GetFileMd5(m_strTempExe, md5);
     WriteUpdateLog(L"Finish download,file md5=" + md5);

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "update/FileUtils.h"
+#include "update/UpdateRules.h"
 
 namespace updatetest {
 namespace {
@@ -94,6 +95,12 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
       {{{"length", "short"}},
        {L"Http QueryInfoStatusCode:200", Length(size)},
        static_cast<std::intmax_t>(size) - 1000},
+      // An announced length past the limit (and past 32 bits) is refused before the file is created.
+      {{{"length", "huge"}},
+       {L"Http QueryInfoStatusCode:200", Length(size + (std::uintmax_t{1} << 32)),
+        L"ERROR!Content length is larger than the limit of " + std::to_wstring(update::kMaxDownloadBytes) +
+            L" bytes,exit"},
+       -1},
       // HTTP reads exactly the announced length; what the file then holds fails the signature check.
       {{{"length", "long"}},
        {L"Http QueryInfoStatusCode:200", Length(size - 1000),
