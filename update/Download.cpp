@@ -32,12 +32,12 @@ std::string VendorRoots() {
 
 }  // namespace
 
-bool CUpdater::IsSignedLikeRunningProgram() const {
+bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
   std::wstring const running =
       m_hooks.runningExecutable.empty() ? std::wstring(L"/proc/self/exe") : m_hooks.runningExecutable;
   std::string const roots = VendorRoots();
   platform::Error error;
-  auto const offered = platform::VerifyCodeSignature(m_strTempExe, roots, &error);
+  auto const offered = platform::VerifySignedBytes(download, roots, &error);
   if (!offered) {
     platform::OutputDebugString(L"update: the download is not started: " + platform::FromUtf8(error.message));
     return false;
@@ -84,11 +84,18 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
     response.reset();
     if (!IsDownloadComplete(have, *got, total)) return;
     WriteUpdateLog(platform::FormatText(L"Finish download,file size=%lld", static_cast<long long>(total)));
-    std::wstring md5;
-    GetFileMd5(m_strTempExe, md5);
-    WriteUpdateLog(L"Finish download,file md5=" + md5);
-    if (!IsSignedLikeRunningProgram()) return;
-    m_hooks.handOff(m_strTempExe, m_strTargetExe);
+    // From here on the download is one open file: its bytes are hashed, checked and started, so nothing
+    // put at its path in the meantime is ever started.
+    auto const download = platform::OpenedProgram::Open(m_strTempExe, &error);
+    auto const bytes = download ? download->ReadBytes(&error) : std::nullopt;
+    WriteUpdateLog(L"Finish download,file md5=" + (bytes ? GetBytesMd5(*bytes) : std::wstring()));
+    if (!bytes) {
+      platform::OutputDebugString(L"update: the download is not started: " +
+                                  platform::FromUtf8(error.message));
+      return;
+    }
+    if (!IsSignedLikeRunningProgram(*bytes)) return;
+    m_hooks.handOff(*download, m_strTargetExe);
   } catch (std::exception const& e) {
     WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(e.what()));
   }

@@ -4,14 +4,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Http.h"
+#include "platform/OpenedProgram.h"
 
 namespace update {
 
-// Starts the downloaded program in replace mode and ends this process; returns false (and the process
-// goes on) only when the program could not be started.
-bool HandOff(std::wstring const& tempExe, std::wstring const& targetExe);
+// Starts the checked download (the very file that was opened and checked, not whatever its path names by
+// now) in replace mode and ends this process; returns false (and the process goes on) only when the
+// program could not be started.
+bool HandOff(platform::OpenedProgram const& download, std::wstring const& targetExe);
 
 // What the updater takes from its surroundings; tests plug their own pieces here.
 struct UpdaterHooks {
@@ -19,7 +22,8 @@ struct UpdaterHooks {
   std::shared_ptr<platform::HttpMediator const> mediator = std::make_shared<platform::HttpMediator>();
   // The program whose signer a download must share; the running executable when empty.
   std::wstring runningExecutable;
-  std::function<bool(std::wstring const& tempExe, std::wstring const& targetExe)> handOff = HandOff;
+  std::function<bool(platform::OpenedProgram const& download, std::wstring const& targetExe)> handOff =
+      HandOff;
 };
 
 class CUpdater {
@@ -41,7 +45,7 @@ class CUpdater {
   std::wstring m_strDownloadUrl;
 
  private:
-  bool IsSignedLikeRunningProgram() const;
+  bool IsSignedLikeRunningProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
 };
