@@ -3,9 +3,11 @@
 // downloads it into the cache folder, checks it and hands over to it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/FileLock.h"
 #include "platform/Http.h"
 #include "platform/OpenedProgram.h"
 
@@ -28,10 +30,14 @@ struct UpdaterHooks {
 
 class CUpdater {
  public:
-  // `tempName` is string 118, `installSubPath` string 119 + string 117 + "/". Prepares the cache folder
-  // and deletes a download left there by an earlier run.
+  // `tempName` is string 118, `installSubPath` string 119 + string 117 + "/". Prepares the cache folder,
+  // takes the download for this check (see AnotherCheckRuns) and deletes a download left there by an
+  // earlier run, unless a program runs from it.
   CUpdater(std::wstring const& tempName, std::wstring const& installSubPath, UpdaterHooks hooks = {});
 
+  // Whether another check (of any process) holds the temporary download; this one must then neither
+  // ask nor download.
+  bool AnotherCheckRuns() const { return m_bOtherCheckRuns; }
   // True when the service offers an update; m_strDownloadUrl then holds its address.
   bool QueryVersion(std::wstring const& base, std::wstring const& query, std::wstring const& version);
   // The body of a successful GET, or the empty text.
@@ -48,6 +54,8 @@ class CUpdater {
   bool IsSignedLikeRunningProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
+  std::optional<platform::FileLock> m_downloadLock;
+  bool m_bOtherCheckRuns = false;
 };
 
 // One version check, with the download and hand-off when an update is offered.

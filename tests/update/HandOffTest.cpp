@@ -1,6 +1,10 @@
 // The hand-off and replace mode through real processes: a signed program that checks for an update, the
 // downloaded program in replace mode, and the replaced program started as a launcher.
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
+
+#include "Processes.h"
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
@@ -89,6 +93,37 @@ TEST_F(HandOff, ReplaceModeCopiesItsOwnImageWhenItsFileWasReplaced) {
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
             (Lines{L"Finish download,current file md5=" + Md5(VX_UPDATE_DRIVER),
                    L"Update success.Current Version:" + Wide(VX_VERSION_TEXT), L"====================="}));
+}
+
+// Two launchers of the same data started at once: the first updates, the second leaves the download alone
+// and goes on (here: exit code 3, no hand-off), and the log holds whole lines of both.
+TEST_F(HandOff, TwoLaunchersAtOnceGiveOneGoodUpdate) {
+  std::filesystem::path const good = std::filesystem::path(VX_DEMO_OFFERS) / "good";
+  Demo().Control("update", {{"slow_ms", "20"}});
+  testsupport::ChildResult first;
+  std::thread updating([&] { first = Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER); });
+  bool const downloading = testsupport::WaitUntil([&] {
+    std::error_code none;
+    return std::filesystem::file_size(TempExe(), none) > 0 && !none;
+  });
+  testsupport::ChildResult const second = downloading ? Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER) : first;
+  Demo().Control("update", {{"slow_ms", "0"}});
+  updating.join();
+  ASSERT_TRUE(downloading);
+  EXPECT_EQ(second.exitCode, 3) << second.output;
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(good));
+  std::string const log = ReadBytes(std::filesystem::path(config::GetDataFolder()) / "res/update.log");
+  EXPECT_TRUE(log.ends_with(std::string("\r\0\n\0", 4)));
+  Lines const lines = LogMessages();
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), L"Another update of this program is running, check skipped."),
+      1);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(
+      Lines(lines.end() - 3, lines.end()),
+      (Lines{L"Finish download,current file md5=" + Md5(good),
+             L"Update success.Current Version:" + Wide(VX_NEXT_VERSION_TEXT), L"====================="}));
 }
 
 TEST_F(HandOff, ASignedFileThatIsNoProgramLeavesTheLauncherRunning) {
