@@ -7,6 +7,7 @@
 #include "platform/Process.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
+#include "platform/VersionNote.h"
 #include "update/FileUtils.h"
 #include "update/Transfer.h"
 #include "update/UpdateLog.h"
@@ -32,9 +33,23 @@ std::string VendorRoots() {
 
 }  // namespace
 
+std::wstring CUpdater::RunningProgram() const {
+  return m_hooks.runningExecutable.empty() ? std::wstring(L"/proc/self/exe") : m_hooks.runningExecutable;
+}
+
+// A replayed older release (the version service may be plain HTTP), or an offer of this very version,
+// is well signed but must not replace what runs.
+bool CUpdater::IsNewerThanRunningProgram(std::string_view download) const {
+  auto const note = platform::FindVersionNote(download);
+  std::wstring const offered = note ? platform::FromUtf8(*note) : std::wstring(kNoVersionText);
+  std::wstring const running = GetFileVersionText(RunningProgram());
+  if (IsNewerVersion(offered, running)) return true;
+  WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + running + L",exit");
+  return false;
+}
+
 bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
-  std::wstring const running =
-      m_hooks.runningExecutable.empty() ? std::wstring(L"/proc/self/exe") : m_hooks.runningExecutable;
+  std::wstring const running = RunningProgram();
   std::string const roots = VendorRoots();
   platform::Error error;
   auto const offered = platform::VerifySignedBytes(download, roots, &error);
@@ -95,6 +110,7 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return;
     }
     if (!IsSignedLikeRunningProgram(*bytes)) return;
+    if (!IsNewerThanRunningProgram(*bytes)) return;
     m_hooks.handOff(*download, m_strTargetExe);
   } catch (std::exception const& e) {
     WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(e.what()));

@@ -23,6 +23,12 @@ std::int64_t AnnouncedLength(std::wstring_view text);
 // Whether a download of the announced length may be written at all: not more than `limit` bytes.
 bool IsAnnouncedLengthAllowed(std::int64_t total, std::int64_t limit = kMaxDownloadBytes);
 
+// Whether the version text of a download is newer than that of the running program. Versions are
+// dot-separated decimal numbers ("1.0.2.0"), compared number by number (a missing number counts 0). A
+// download whose version cannot be read is never newer; a running program whose version cannot be read
+// (a build without version note) is older than any download with one.
+bool IsNewerVersion(std::wstring_view offered, std::wstring_view running);
+
 // A download is complete when what the file held before (have) and what this transfer wrote (got) add
 // up to the announced length (total).
 bool IsDownloadComplete(std::int64_t have, std::int64_t got, std::int64_t total);

@@ -22,7 +22,8 @@ bool HandOff(platform::OpenedProgram const& download, std::wstring const& target
 struct UpdaterHooks {
   platform::HttpSessionFactory openSession = platform::OpenHttpSession;
   std::shared_ptr<platform::HttpMediator const> mediator = std::make_shared<platform::HttpMediator>();
-  // The program whose signer a download must share; the running executable when empty.
+  // The program whose signer a download must share and whose version it must pass; the running
+  // executable when empty.
   std::wstring runningExecutable;
   std::function<bool(platform::OpenedProgram const& download, std::wstring const& targetExe)> handOff =
       HandOff;
@@ -51,7 +52,9 @@ class CUpdater {
   std::wstring m_strDownloadUrl;
 
  private:
+  std::wstring RunningProgram() const;
   bool IsSignedLikeRunningProgram(std::string_view download) const;
+  bool IsNewerThanRunningProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
   std::optional<platform::FileLock> m_downloadLock;

@@ -71,6 +71,21 @@ TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
                                               L"Finish download,file md5=" + Md5(TempExe())}));
     EXPECT_EQ(std::filesystem::file_size(TempExe()), size);  // it stays until the next check
   }
+  // Well signed, but not newer than the running program (1.0.1.0): a replayed older release, or an offer of
+  // the same version, which would otherwise be fetched again at every start.
+  for (auto const& [offer, version] : {std::pair<std::string, std::wstring>{"same", Wide(VX_VERSION_TEXT)},
+                                       {"older", Wide(VX_OLDER_VERSION_TEXT)}}) {
+    SCOPED_TRACE(offer);
+    SetUp();
+    Demo().Control("update", {{"offer", offer}});
+    update::CheckForUpdate(RecordingHooks());
+    auto const size = std::filesystem::file_size(Offer(offer));
+    EXPECT_EQ(LogMessages(), Plus(Offered(), {L"Http QueryInfoStatusCode:200", Length(size),
+                                              L"Finish download,file size=" + std::to_wstring(size),
+                                              L"Finish download,file md5=" + Md5(TempExe()),
+                                              L"ERROR!Download version " + version + L" is not newer than " +
+                                                  Wide(VX_VERSION_TEXT) + L",exit"}));
+  }
   // A running program without signature never hands over, not even to a good download.
   SetUp();
   auto hooks = RecordingHooks();

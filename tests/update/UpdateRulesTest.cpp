@@ -62,6 +62,32 @@ TEST(IsDownloadComplete, HaveAndGotMustAddUpToTotal) {
   }
 }
 
+TEST(IsNewerVersion, ComparesNumberByNumber) {
+  struct Case {
+    std::wstring_view offered, running;
+    bool newer;
+  };
+  static constexpr Case kCases[] = {
+      {L"1.0.2.0", L"1.0.1.0", true},
+      {L"1.0.1.0", L"1.0.1.0", false},
+      {L"1.0.0.9", L"1.0.1.0", false},
+      {L"1.0.10.0", L"1.0.9.0", true},
+      {L"2", L"1.9.9.9", true},
+      {L"1.0.1", L"1.0.1.0", false},
+      {L"1.0.1.0.1", L"1.0.1.0", true},
+      {L"None VerSion Supprot", L"1.0.1.0", false},
+      {L"1.0.2.0", L"None VerSion Supprot", true},
+      {L"", L"", false},
+      {L"1..2", L"1.0.1.0", false},
+      {L"1.0.2.0 ", L"1.0.1.0", false},
+      {L"99999999999999999999999.0", L"1.0", false},
+  };
+  for (auto const& c : kCases) {
+    SCOPED_TRACE(std::wstring(c.offered) + L" over " + std::wstring(c.running));
+    EXPECT_EQ(update::IsNewerVersion(c.offered, c.running), c.newer);
+  }
+}
+
 TEST(AnnouncedLength, IsReadAsA64BitNumber) {
   struct Case {
     std::wstring_view text;
