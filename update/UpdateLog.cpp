@@ -6,17 +6,14 @@
 
 namespace update {
 
-std::wstring GetUpdateLogPath() {
-  return config::GetDataFolder() + L"res/update.log";
-}
+std::wstring GetUpdateLogPath() { return config::GetDataFolder() + L"res/update.log"; }
 
 std::wstring FormatUpdateLogLine(platform::LocalTime const& t, std::wstring const& message) {
-  return platform::FormatText(L"%2d-%2d-%2d %2d:%2d:%2d : \t%ls\t%ls", t.year, t.month, t.day, t.hour,
-                              t.minute, t.second, L"UpdateModule", message.c_str());
+  return platform::FormatText(L"%2d-%2d-%2d %2d:%2d:%2d : \t%ls\t%ls", t.year, t.month, t.day, t.hour, t.minute,
+                              t.second, L"UpdateModule", message.c_str());
 }
 
-int AppendUpdateLogLine(std::wstring const& path, platform::LocalTime const& time,
-                        std::wstring const& message) {
+int AppendUpdateLogLine(std::wstring const& path, platform::LocalTime const& time, std::wstring const& message) {
   // The line and its CR LF go out in one write, so a line is either whole in the file or not there.
   std::string const bytes = platform::ToUtf16Le(FormatUpdateLogLine(time, message) + L"\r\n");
   return platform::AppendExclusive(path, bytes) ? 0 : -1;

@@ -14,8 +14,7 @@ inline constexpr wchar_t kLogSeparator[] = L"=====================";
 std::wstring GetUpdateLogPath();
 std::wstring FormatUpdateLogLine(platform::LocalTime const& time, std::wstring const& message);
 // Appends one line (with CR LF) to the log at `path`; 0 when written, -1 when the line is lost.
-int AppendUpdateLogLine(std::wstring const& path, platform::LocalTime const& time,
-                        std::wstring const& message);
+int AppendUpdateLogLine(std::wstring const& path, platform::LocalTime const& time, std::wstring const& message);
 // Appends a line stamped with the current local time to the update log; -1 when it is lost.
 int WriteUpdateLog(std::wstring const& message);
 // A failure as two lines: the fixed title, then the error text cut at 255 characters.
