@@ -59,6 +59,14 @@ TEST_F(Download, AGoodSignedProgramIsHandedOver) {
   EXPECT_EQ(m_handOffs[0], std::make_pair(TempExe(), target));
 }
 
+// The publisher's renewed certificate (new key, same subject, same root) signs as the same signer.
+TEST_F(Download, AProgramSignedWithTheRenewedCertificateIsHandedOver) {
+  Demo().Control("update", {{"offer", "renewed"}});
+  update::CheckForUpdate(RecordingHooks());
+  ASSERT_EQ(m_handOffs.size(), 1u);
+  EXPECT_EQ(testsupport::ReadBytes(TempExe()), testsupport::ReadBytes(Offer("renewed")));
+}
+
 TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
   for (std::string offer : {"unsigned", "tampered", "other", "expired", "revoked"}) {
     SCOPED_TRACE(offer);

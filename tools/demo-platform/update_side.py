@@ -9,7 +9,7 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     answer          a fixed answer of the version service instead of "0" or the address
     answer_repeat   the fixed answer this many times over (for answers of megabytes)
     version_status  status of the version service (default 200)
-    offer           which file the download sends: good, unsigned, other, expired, revoked, notexe, same,
+    offer           which file the download sends: good, renewed, unsigned, other, expired, revoked, notexe, same,
                     older
                     (files of the --offers folder), tampered (good with one byte changed at
                     tamper_at, default the middle), loop (a redirect to itself)
@@ -26,7 +26,7 @@ import time
 import urllib.parse
 from pathlib import Path
 
-OFFERS = ("good", "unsigned", "other", "expired", "revoked", "notexe", "same", "older")
+OFFERS = ("good", "renewed", "unsigned", "other", "expired", "revoked", "notexe", "same", "older")
 CHUNK = 64 * 1024
 
 
