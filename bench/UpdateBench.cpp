@@ -1,5 +1,5 @@
 // Runs one piece of the self-update on its own, for bench/run.py to time:
-//   vx_update_bench download URL FILE   the download's transfer loop (1024-byte reads) into FILE
+//   vx_update_bench download URL FILE   the download's transfer loop into FILE
 //   vx_update_bench md5 FILE            GetFileMd5, printed as the update log shows it
 #include <cstdio>
 #include <string>

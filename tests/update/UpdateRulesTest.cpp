@@ -153,14 +153,15 @@ class EndlessBody : public platform::HttpResponse {
   std::uint64_t m_read = 0;
 };
 
-TEST(ReceiveInto, StopsOnceTheFileHoldsMoreThanAnnounced) {
+TEST(ReceiveInto, StopsOneBytePastTheAnnouncedLength) {
   testsupport::TempFolder folder;
   struct Case {
     std::int64_t have, total, got;
   };
   static constexpr Case kCases[] = {
-      {0, 0, 1024},       {0, 1000, 1024}, {0, 1024, 2048},    {0, 5000, 5120},
-      {1000, 5000, 4096}, {6000, 5000, 0}, {-1, INT64_MAX, 0},
+      {0, 0, 1},       {0, 1000, 1001},    {0, 1024, 1025},
+      {0, 5000, 5001}, {1000, 5000, 4001}, {0, 3 * update::kTransferBlock, 3 * update::kTransferBlock + 1},
+      {6000, 5000, 0}, {-1, INT64_MAX, 0},
   };
   for (auto const& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.have << " of " << c.total);
