@@ -13,7 +13,7 @@ set(VX_SIGNING_TSA "" CACHE STRING "Address of an RFC 3161 time-stamping authori
 
 set(VX_TEST_PKI_DIR ${PROJECT_BINARY_DIR}/pki)
 set(VX_TEST_PKI_FILES "")
-foreach(name root trust crl signer renewed other expired revoked tls tsa)
+foreach(name root trust crl signer renewed lapsed other expired revoked tls tsa)
   list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/${name}.pem)
 endforeach()
 add_custom_command(

@@ -57,7 +57,7 @@ bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
     platform::OutputDebugString(L"update: the download is not started: " + platform::FromUtf8(error.message));
     return false;
   }
-  auto const own = platform::VerifyCodeSignature(running, roots, &error);
+  auto const own = platform::ReadProgramSigner(running, roots, &error);
   if (!own) {
     platform::OutputDebugString(L"update: this program cannot hand over: " +
                                 platform::FromUtf8(error.message));

@@ -159,12 +159,18 @@ bool AllowsCodeSigning(X509* certificate) {
 
 // Checks the signer's chain, at `at` when given (a verified time stamp), else now; returns the root the
 // chain reached (DER).
+// With identityOnly, neither the validity periods nor revocation are asked.
 std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                                              std::string_view extraRootsPem, std::optional<std::time_t> at,
-                                             Error* error) {
+                                             bool identityOnly, Error* error) {
   StorePtr store(NewTrustStore(extraRootsPem, cms));
   if (!store) return FailSsl(error, "cannot load the trusted roots"), std::nullopt;
   if (at) X509_STORE_set_verify_cb(store.get(), AcceptMissingOrLaterCrl);
+  if (identityOnly) {
+    X509_VERIFY_PARAM* parameters = X509_STORE_get0_param(store.get());
+    X509_VERIFY_PARAM_clear_flags(parameters, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    X509_VERIFY_PARAM_set_flags(parameters, X509_V_FLAG_NO_CHECK_TIME);
+  }
   CertStackPtr carried(CMS_get1_certs(cms));
   StoreContextPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), signer, carried.get()) != 1)
@@ -195,6 +201,41 @@ std::optional<std::time_t> TimeOfSignature(CMS_ContentInfo* cms, CMS_SignerInfo*
   auto const at = openssl::VerifiedTimeStamp(signerInfo, store, &why);
   if (!at) OutputDebugString(L"code signature: the time stamp is not used: " + FromUtf8(why.message));
   return at;
+}
+
+// The check of a signed file's bytes; with identityOnly the signer's validity periods and revocation are
+// not asked.
+std::optional<SignerIdentity> CheckSignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                               bool identityOnly, Error* error) {
+  auto const layout = FindSignatureLayout(file, error);
+  if (!layout) return std::nullopt;
+  std::string_view const content = file.substr(0, layout->contentSize);
+  auto const* der = reinterpret_cast<unsigned char const*>(file.data() + layout->contentSize);
+  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(layout->signatureSize)));
+  if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
+
+  auto data = ContentBio(content);
+  if (!data) return Fail(error, 0, "the file is too large to check"), std::nullopt;
+  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
+      1)
+    return FailSsl(error, "the signature does not match the file"), std::nullopt;
+  STACK_OF(CMS_SignerInfo)* signerInfos = CMS_get0_SignerInfos(cms.get());
+  STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
+  int const count = signers ? sk_X509_num(signers) : 0;
+  X509* signer = count == 1 && sk_CMS_SignerInfo_num(signerInfos) == 1 ? sk_X509_value(signers, 0) : nullptr;
+  sk_X509_free(signers);
+  if (!signer) return Fail(error, 0, "the signature must have exactly one signer"), std::nullopt;
+  auto const at = identityOnly
+                      ? std::nullopt
+                      : TimeOfSignature(cms.get(), sk_CMS_SignerInfo_value(signerInfos, 0), extraRootsPem);
+  auto root = VerifySignerChain(cms.get(), signer, extraRootsPem, at, identityOnly, error);
+  if (!root) return std::nullopt;
+  if (!AllowsCodeSigning(signer))
+    return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
+
+  std::string subject = Der<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(signer));
+  if (subject.empty()) return FailSsl(error, "cannot read the signer"), std::nullopt;
+  return SignerIdentity{std::move(subject), std::move(*root)};
 }
 
 }  // namespace
@@ -264,33 +305,14 @@ std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std:
 
 std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
                                                 Error* error) {
-  auto const layout = FindSignatureLayout(file, error);
-  if (!layout) return std::nullopt;
-  std::string_view const content = file.substr(0, layout->contentSize);
-  auto const* der = reinterpret_cast<unsigned char const*>(file.data() + layout->contentSize);
-  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(layout->signatureSize)));
-  if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
+  return CheckSignedBytes(file, extraRootsPem, false, error);
+}
 
-  auto data = ContentBio(content);
-  if (!data) return Fail(error, 0, "the file is too large to check"), std::nullopt;
-  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
-      1)
-    return FailSsl(error, "the signature does not match the file"), std::nullopt;
-  STACK_OF(CMS_SignerInfo)* signerInfos = CMS_get0_SignerInfos(cms.get());
-  STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
-  int const count = signers ? sk_X509_num(signers) : 0;
-  X509* signer = count == 1 && sk_CMS_SignerInfo_num(signerInfos) == 1 ? sk_X509_value(signers, 0) : nullptr;
-  sk_X509_free(signers);
-  if (!signer) return Fail(error, 0, "the signature must have exactly one signer"), std::nullopt;
-  auto const at = TimeOfSignature(cms.get(), sk_CMS_SignerInfo_value(signerInfos, 0), extraRootsPem);
-  auto root = VerifySignerChain(cms.get(), signer, extraRootsPem, at, error);
-  if (!root) return std::nullopt;
-  if (!AllowsCodeSigning(signer))
-    return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
-
-  std::string subject = Der<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(signer));
-  if (subject.empty()) return FailSsl(error, "cannot read the signer"), std::nullopt;
-  return SignerIdentity{std::move(subject), std::move(*root)};
+std::optional<SignerIdentity> ReadProgramSigner(std::wstring const& path, std::string_view extraRootsPem,
+                                                Error* error) {
+  auto const file = ReadFileBytes(path, error);
+  if (!file) return std::nullopt;
+  return CheckSignedBytes(*file, extraRootsPem, true, error);
 }
 
 }  // namespace platform

@@ -127,6 +127,25 @@ TEST_F(CodeSignature, NamesThePublisherAndItsRoot) {
   EXPECT_NE(*first, underAnotherRoot);
 }
 
+// A program that runs keeps its publisher when its certificate runs out or is revoked: that decides what
+// it accepts, not who it is.
+TEST_F(CodeSignature, ARunningProgramKeepsItsSignerAfterItsCertificateEnds) {
+  auto const publisher = platform::VerifyCodeSignature(SignedBy("signer"), {});
+  ASSERT_TRUE(publisher);
+  EXPECT_EQ(Why(SignedBy("lapsed")), "the signer is not trusted: certificate has expired");
+  EXPECT_EQ(platform::ReadProgramSigner(SignedBy("lapsed"), {}), publisher);
+  auto const revoked = platform::ReadProgramSigner(SignedBy("revoked"), {});
+  ASSERT_TRUE(revoked);
+  EXPECT_NE(*revoked, *publisher);
+  // It must still be a signature over the file by a certificate that reaches a trusted root.
+  ::setenv("SSL_CERT_FILE", "/nonexistent", 1);
+  ::setenv("SSL_CERT_DIR", "/nonexistent", 1);
+  platform::Error error;
+  EXPECT_FALSE(platform::ReadProgramSigner(SignedBy("lapsed"), {}, &error));
+  EXPECT_EQ(error.message, "the signer is not trusted: unable to get local issuer certificate");
+  ::unsetenv("SSL_CERT_DIR");
+}
+
 // A stamp that does not verify counts as none: the chain is then checked now.
 TEST_F(CodeSignature, AStampThatDoesNotVerifyIsNoStamp) {
   std::string stamped = ReadBytes(SignedBy("expired", DaysAgo(10)));

@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "update/FileUtils.h"
@@ -65,6 +66,20 @@ TEST_F(Download, AProgramSignedWithTheRenewedCertificateIsHandedOver) {
   update::CheckForUpdate(RecordingHooks());
   ASSERT_EQ(m_handOffs.size(), 1u);
   EXPECT_EQ(testsupport::ReadBytes(TempExe()), testsupport::ReadBytes(Offer("renewed")));
+}
+
+// An installed copy whose own certificate ran out (signed before renewal, without a time stamp) still
+// takes the publisher's releases.
+TEST_F(Download, AProgramWhoseCertificateRanOutStillTakesItsPublishersRelease) {
+  std::wstring const running = platform::GetAppDataFolder() + L"/running-lapsed";
+  platform::SigningMaterial const lapsed{
+      Wide(VX_TEST_PKI_DIR "/lapsed.pem"), Wide(VX_TEST_PKI_DIR "/lapsed.key"), {}, {}, {}};
+  platform::Error error;
+  ASSERT_TRUE(platform::SignFile(Wide(VX_UPDATE_DRIVER), running, lapsed, &error)) << error.message;
+  auto hooks = RecordingHooks();
+  hooks.runningExecutable = running;
+  update::CheckForUpdate(hooks);
+  EXPECT_EQ(m_handOffs.size(), 1u);
 }
 
 TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {

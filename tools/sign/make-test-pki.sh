@@ -3,6 +3,7 @@
 #   root.pem/.key      the root the tests and the demo trust (valid from 60 days ago)
 #   signer.pem/.key    signs the programs the build makes
 #   renewed.pem/.key   the same publisher as signer (same subject), a new key and certificate
+#   lapsed.pem/.key    the same publisher as signer, a certificate that ran out yesterday
 #   other.pem/.key     a second, equally valid signer: another publisher under the same root
 #   expired.pem/.key   a signer whose certificate ran out yesterday
 #   revoked.pem/.key   a signer that the root's CRL revokes
@@ -78,6 +79,7 @@ issue() {
 }
 issue signer code "$(when '-1 day')" "$(when '+10 years')"
 issue renewed code "$(when '-1 hour')" "$(when '+12 years')" signer
+issue lapsed code "$(when '-50 days')" "$(when '-1 day')" signer
 issue tsa tsa "$(when '-60 days')" "$(when '+10 years')"
 issue other code "$(when '-1 day')" "$(when '+10 years')"
 issue expired code "$(when '-30 days')" "$(when '-1 day')"

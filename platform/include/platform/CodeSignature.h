@@ -62,6 +62,12 @@ std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std:
 // The same check of a signed file's bytes held in memory.
 std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
                                                 Error* error = nullptr);
+// Who signed a program that already runs: its signature must match and its chain reach a trusted root,
+// but its certificate may have expired or been revoked since. That decides what the program accepts now,
+// not who published it, so an installed copy whose certificate ran out still takes the publisher's
+// renewed releases.
+std::optional<SignerIdentity> ReadProgramSigner(std::wstring const& path, std::string_view extraRootsPem,
+                                                Error* error = nullptr);
 
 // A time-stamping authority for tests and the demo platform: its certificate (extended key usage
 // timeStamping) and key, PEM files.
