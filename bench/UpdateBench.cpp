@@ -1,5 +1,5 @@
 // Runs one piece of the self-update on its own, for bench/run.py to time:
-//   vx_update_bench download URL FILE   the download's transfer loop (1024-byte reads) into FILE
+//   vx_update_bench download URL FILE   the download's transfer loop into FILE
 //   vx_update_bench md5 FILE            GetFileMd5, printed as the update log shows it
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "update/FileUtils.h"
 #include "update/Transfer.h"
+#include "update/UpdateRules.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ int Download(std::wstring const& url, std::wstring const& path) {
   auto response = session->OpenUrl(url, &error);
   auto file = platform::AppendingFile::Open(path, &error);
   if (!response || !file) return std::fprintf(stderr, "%s\n", error.message.c_str()), 1;
-  std::int32_t const total =
-      platform::LeadingDecimal(platform::FromUtf8(response->ContentLengthText().value_or("")));
+  std::int64_t const total =
+      update::AnnouncedLength(platform::FromUtf8(response->ContentLengthText().value_or("")));
   auto const got = update::ReceiveInto(*file, *response, 0, total, &error);
   if (!got) return std::fprintf(stderr, "%s\n", error.message.c_str()), 1;
-  std::printf("%d of %d bytes\n", *got, total);
+  std::printf("%lld of %lld bytes\n", static_cast<long long>(*got), static_cast<long long>(total));
   return *got == total ? 0 : 1;
 }
 

@@ -2,16 +2,18 @@
 #
 # A release names its signer with VX_SIGNING_CERT and VX_SIGNING_KEY (PEM files; VX_SIGNING_CHAIN for
 # certificates between the signer and the root) and the root its programs trust for updates with
-# VX_VENDOR_ROOT. Without a signer the build signs with a throw-away one that it makes in the build tree
+# VX_VENDOR_ROOT, and VX_SIGNING_TSA the time-stamping authority whose stamp keeps the signature valid
+# after the certificate expires. Without a signer the build signs with a throw-away one that it makes in the build tree
 # (pki/); the tests and the demo platform use that one too. Its keys are never committed.
 set(VX_SIGNING_CERT "" CACHE FILEPATH "Signer certificate (PEM) for the program; empty: the throw-away signer")
 set(VX_SIGNING_KEY "" CACHE FILEPATH "Signer private key (PEM)")
 set(VX_SIGNING_CHAIN "" CACHE FILEPATH "Further certificates (PEM) to carry in the signature")
 set(VX_VENDOR_ROOT "" CACHE FILEPATH "Root certificate(s) (PEM) built into the program and trusted for updates")
+set(VX_SIGNING_TSA "" CACHE STRING "Address of an RFC 3161 time-stamping authority for the release signature")
 
 set(VX_TEST_PKI_DIR ${PROJECT_BINARY_DIR}/pki)
 set(VX_TEST_PKI_FILES "")
-foreach(name root trust crl signer other expired revoked tls)
+foreach(name root trust crl signer renewed lapsed other expired revoked tls tsa)
   list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/${name}.pem)
 endforeach()
 add_custom_command(
@@ -30,6 +32,9 @@ function(vx_sign_target target)
     if(VX_SIGNING_CHAIN)
       list(APPEND material --chain ${VX_SIGNING_CHAIN})
     endif()
+    if(VX_SIGNING_TSA)
+      list(APPEND material --tsa ${VX_SIGNING_TSA})
+    endif()
   else()
     if(NOT ARG_SIGNER)
       set(ARG_SIGNER signer)
@@ -39,6 +44,9 @@ function(vx_sign_target target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND $<TARGET_FILE:vx-sign> sign ${material} $<TARGET_FILE:${target}>
     VERBATIM)
+  # A new certificate (a throw-away PKI made again, a renewed release signer) links and signs again.
+  list(GET material 1 certificate)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${certificate})
   add_dependencies(${target} vx-sign vx_test_pki)
 endfunction()
 

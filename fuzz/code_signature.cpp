@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   if (!layout) VX_FUZZ_CHECK(!signer);
   if (signer) {
     VX_FUZZ_CHECK(file.substr(0, layout->contentSize) == vxfuzz::kSeedContent);
-    VX_FUZZ_CHECK(!signer->empty());
+    VX_FUZZ_CHECK(!signer->subject.empty() && !signer->root.empty());
   } else {
     VX_FUZZ_CHECK(!error.message.empty());
   }

@@ -7,6 +7,7 @@
 #include "platform/Process.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
+#include "platform/VersionNote.h"
 #include "update/FileUtils.h"
 #include "update/Transfer.h"
 #include "update/UpdateLog.h"
@@ -16,12 +17,12 @@
 namespace update {
 namespace {
 
-std::int32_t SizeAsCounter(std::uint64_t size) {
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()));
+std::int64_t SizeAsCounter(std::uint64_t size) {
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
 }
 
 // The size of the temporary file, which is created when missing; -1 when it cannot be opened.
-std::int32_t SizeBeforeDownload(std::wstring const& path) {
+std::int64_t SizeBeforeDownload(std::wstring const& path) {
   auto const file = platform::AppendingFile::Open(path);
   return file ? SizeAsCounter(file->SizeAtOpen()) : -1;
 }
@@ -32,17 +33,31 @@ std::string VendorRoots() {
 
 }  // namespace
 
-bool CUpdater::IsSignedLikeRunningProgram() const {
-  std::wstring const running =
-      m_hooks.runningExecutable.empty() ? std::wstring(L"/proc/self/exe") : m_hooks.runningExecutable;
+std::wstring CUpdater::RunningProgram() const {
+  return m_hooks.runningExecutable.empty() ? std::wstring(L"/proc/self/exe") : m_hooks.runningExecutable;
+}
+
+// A replayed older release (the version service may be plain HTTP), or an offer of this very version,
+// is well signed but must not replace what runs.
+bool CUpdater::IsNewerThanRunningProgram(std::string_view download) const {
+  auto const note = platform::FindVersionNote(download);
+  std::wstring const offered = note ? platform::FromUtf8(*note) : std::wstring(kNoVersionText);
+  std::wstring const running = GetFileVersionText(RunningProgram());
+  if (IsNewerVersion(offered, running)) return true;
+  WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + running + L",exit");
+  return false;
+}
+
+bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
+  std::wstring const running = RunningProgram();
   std::string const roots = VendorRoots();
   platform::Error error;
-  auto const offered = platform::VerifyCodeSignature(m_strTempExe, roots, &error);
+  auto const offered = platform::VerifySignedBytes(download, roots, &error);
   if (!offered) {
     platform::OutputDebugString(L"update: the download is not started: " + platform::FromUtf8(error.message));
     return false;
   }
-  auto const own = platform::VerifyCodeSignature(running, roots, &error);
+  auto const own = platform::ReadProgramSigner(running, roots, &error);
   if (!own) {
     platform::OutputDebugString(L"update: this program cannot hand over: " +
                                 platform::FromUtf8(error.message));
@@ -62,10 +77,16 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     WriteUpdateLog(platform::FormatText(L"Http QueryInfoStatusCode:%ld", response->StatusCode()));
     if (response->StatusCode() >= 400) return;
-    std::int32_t const total =
-        platform::LeadingDecimal(platform::FromUtf8(response->ContentLengthText().value_or("")));
-    WriteUpdateLog(platform::FormatText(L"Content length:%ld", static_cast<long>(total)));
-    std::int32_t const have = SizeBeforeDownload(m_strTempExe);
+    std::int64_t const total =
+        AnnouncedLength(platform::FromUtf8(response->ContentLengthText().value_or("")));
+    WriteUpdateLog(platform::FormatText(L"Content length:%lld", static_cast<long long>(total)));
+    if (!IsAnnouncedLengthAllowed(total)) {
+      // Refused before the temporary file is even created.
+      WriteUpdateLog(platform::FormatText(L"ERROR!Content length is larger than the limit of %lld bytes,exit",
+                                          static_cast<long long>(kMaxDownloadBytes)));
+      return;
+    }
+    std::int64_t const have = SizeBeforeDownload(m_strTempExe);
     if (have == total) {
       WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
       return;
@@ -77,12 +98,20 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
     file.reset();
     response.reset();
     if (!IsDownloadComplete(have, *got, total)) return;
-    WriteUpdateLog(platform::FormatText(L"Finish download,file size=%ld", static_cast<long>(total)));
-    std::wstring md5;
-    GetFileMd5(m_strTempExe, md5);
-    WriteUpdateLog(L"Finish download,file md5=" + md5);
-    if (!IsSignedLikeRunningProgram()) return;
-    m_hooks.handOff(m_strTempExe, m_strTargetExe);
+    WriteUpdateLog(platform::FormatText(L"Finish download,file size=%lld", static_cast<long long>(total)));
+    // From here on the download is one open file: its bytes are hashed, checked and started, so nothing
+    // put at its path in the meantime is ever started.
+    auto const download = platform::OpenedProgram::Open(m_strTempExe, &error);
+    auto const bytes = download ? download->ReadBytes(&error) : std::nullopt;
+    WriteUpdateLog(L"Finish download,file md5=" + (bytes ? GetBytesMd5(*bytes) : std::wstring()));
+    if (!bytes) {
+      platform::OutputDebugString(L"update: the download is not started: " +
+                                  platform::FromUtf8(error.message));
+      return;
+    }
+    if (!IsSignedLikeRunningProgram(*bytes)) return;
+    if (!IsNewerThanRunningProgram(*bytes)) return;
+    m_hooks.handOff(*download, m_strTargetExe);
   } catch (std::exception const& e) {
     WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(e.what()));
   }

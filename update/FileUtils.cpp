@@ -14,6 +14,12 @@ bool GetFileMd5(std::wstring const& path, std::wstring& text) {
   return true;
 }
 
+std::wstring GetBytesMd5(std::string_view bytes) {
+  std::wstring text;
+  for (auto byte : platform::Md5OfBytes(bytes)) text += platform::FormatText(L"%02x", byte);
+  return text;
+}
+
 std::wstring GetFileVersionText(std::wstring const& path) {
   if (!platform::PathFileExists(path)) return {};
   auto const version = platform::ReadVersionNote(path);

@@ -12,12 +12,16 @@
 namespace update {
 namespace {
 
+// What this process runs, opened as a file: its own image, also when the file it was started from has
+// since been replaced or deleted (then the path names another file, or none).
+constexpr wchar_t kOwnImage[] = L"/proc/self/exe";
+
 // Copies this program over the target and starts it. The copy is written beside the target and renamed
 // into place, so the launcher that may still be running the old file, or a player starting it right now,
 // never sees a torn executable. Returns on failure.
 void ReplaceAndStart(std::wstring const& target) {
   platform::Error error;
-  if (!platform::CopyFile(platform::GetModuleFileName(), target, false, &error)) {
+  if (!platform::CopyFile(kOwnImage, target, false, &error)) {
     WriteUpdateLog(platform::FormatText(L"Update failure.Error Code:%ld", static_cast<long>(error.code)));
     WriteUpdateLog(kLogSeparator);
     return;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "config/BrandStrings.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "platform/Process.h"
@@ -55,9 +56,16 @@ CUpdater::CUpdater(std::wstring const& tempName, std::wstring const& installSubP
   m_strTempExe = appData + L"/cache";
   if (!platform::PathFileExists(m_strTempExe)) (void)platform::CreateDirectory(m_strTempExe);
   m_strTempExe += tempName;
-  // A replace that failed goes on as the launcher from this very file. Deleting the running program would
-  // cost it its own version, so it would be offered the update it is and fetch itself again and again.
-  if (platform::PathFileExists(m_strTempExe) && !platform::IsRunningProgram(m_strTempExe))
+  // The download belongs to one check at a time: launchers of the same data (two accounts started at
+  // once) would otherwise delete or write each other's download.
+  // (A cache folder where no lock file can be made takes no download either; the check goes on as usual.)
+  if (auto lock = platform::FileLock::TryLock(m_strTempExe + L".lock", &m_bOtherCheckRuns))
+    m_downloadLock.emplace(std::move(*lock));
+  // A program that runs from the download keeps it: a replace-mode copy still at work, or a replace that
+  // failed and went on as the launcher from this very file (deleting its own file would cost it its
+  // version, so it would be offered the update it is and fetch itself again and again).
+  if (!m_bOtherCheckRuns && platform::PathFileExists(m_strTempExe) &&
+      !platform::IsRunningProgram(m_strTempExe) && !platform::IsProgramRunning(m_strTempExe))
     (void)platform::DeleteFile(m_strTempExe);
   m_strTargetExe = appData + installSubPath + platform::FileNamePart(ownPath);
 }
@@ -95,6 +103,10 @@ void CheckForUpdate(UpdaterHooks hooks) {
       LoadBrandString(config::IDS_UPDATE_TEMP_EXE),
       LoadBrandString(config::IDS_INSTALL_SUBPATH) + LoadBrandString(config::IDS_GAME_CODE) + L"/",
       std::move(hooks));
+  if (updater.AnotherCheckRuns()) {
+    WriteUpdateLog(L"Another update of this program is running, check skipped.");
+    return;
+  }
   std::wstring const base = LoadBrandString(config::IDS_VERSION_URL);
   std::wstring const query = LoadBrandString(config::IDS_VERSION_QUERY);
   std::wstring const version = GetFileVersionText(platform::GetModuleFileName());

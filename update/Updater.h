@@ -3,31 +3,42 @@
 // downloads it into the cache folder, checks it and hands over to it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/FileLock.h"
 #include "platform/Http.h"
+#include "platform/OpenedProgram.h"
 
 namespace update {
 
-// Starts the downloaded program in replace mode and ends this process; returns false (and the process
-// goes on) only when the program could not be started.
-bool HandOff(std::wstring const& tempExe, std::wstring const& targetExe);
+// Starts the checked download (the very file that was opened and checked, not whatever its path names by
+// now) in replace mode and ends this process; returns false (and the process goes on) only when the
+// program could not be started.
+bool HandOff(platform::OpenedProgram const& download, std::wstring const& targetExe);
 
 // What the updater takes from its surroundings; tests plug their own pieces here.
 struct UpdaterHooks {
   platform::HttpSessionFactory openSession = platform::OpenHttpSession;
   std::shared_ptr<platform::HttpMediator const> mediator = std::make_shared<platform::HttpMediator>();
-  // The program whose signer a download must share; the running executable when empty.
+  // The program whose signer a download must share and whose version it must pass; the running
+  // executable when empty.
   std::wstring runningExecutable;
-  std::function<bool(std::wstring const& tempExe, std::wstring const& targetExe)> handOff = HandOff;
+  std::function<bool(platform::OpenedProgram const& download, std::wstring const& targetExe)> handOff =
+      HandOff;
 };
 
 class CUpdater {
  public:
-  // `tempName` is string 118, `installSubPath` string 119 + string 117 + "/". Prepares the cache folder
-  // and deletes a download left there by an earlier run.
+  // `tempName` is string 118, `installSubPath` string 119 + string 117 + "/". Prepares the cache folder,
+  // takes the download for this check (see AnotherCheckRuns) and deletes a download left there by an
+  // earlier run, unless a program runs from it.
   CUpdater(std::wstring const& tempName, std::wstring const& installSubPath, UpdaterHooks hooks = {});
 
+  // Whether another check (of any process) holds the temporary download; this one must then neither
+  // ask nor download.
+  bool AnotherCheckRuns() const { return m_bOtherCheckRuns; }
   // True when the service offers an update; m_strDownloadUrl then holds its address.
   bool QueryVersion(std::wstring const& base, std::wstring const& query, std::wstring const& version);
   // The body of a successful GET, or the empty text.
@@ -41,9 +52,13 @@ class CUpdater {
   std::wstring m_strDownloadUrl;
 
  private:
-  bool IsSignedLikeRunningProgram() const;
+  std::wstring RunningProgram() const;
+  bool IsSignedLikeRunningProgram(std::string_view download) const;
+  bool IsNewerThanRunningProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
+  std::optional<platform::FileLock> m_downloadLock;
+  bool m_bOtherCheckRuns = false;
 };
 
 // One version check, with the download and hand-off when an update is offered.

@@ -6,10 +6,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <memory>
 
+#include "TimeStamp.h"
 #include "platform/CodeSignature.h"
+#include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -119,6 +122,34 @@ int AcceptMissingCrl(int ok, X509_STORE_CTX* context) {
   return ok || X509_STORE_CTX_get_error(context) == X509_V_ERR_UNABLE_TO_GET_CRL;
 }
 
+// A chain checked at a time stamp's (earlier) time: a CRL issued after that time is the newer word on
+// revocation, and is used all the same.
+int AcceptMissingOrLaterCrl(int ok, X509_STORE_CTX* context) {
+  return AcceptMissingCrl(ok, context) || X509_STORE_CTX_get_error(context) == X509_V_ERR_CRL_NOT_YET_VALID;
+}
+
+// The trusted roots with the CRLs of the store; nullptr when they cannot be loaded.
+X509_STORE* NewTrustStore(std::string_view extraRootsPem, CMS_ContentInfo* cms) {
+  StorePtr store(X509_STORE_new());
+  if (!store || X509_STORE_set_default_paths(store.get()) != 1 || !AddPemToStore(store.get(), extraRootsPem))
+    return nullptr;
+  X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+  X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
+  CrlStackPtr crls(CMS_get1_crls(cms));
+  for (int i = 0; crls && i < sk_X509_CRL_num(crls.get()); ++i)
+    X509_STORE_add_crl(store.get(), sk_X509_CRL_value(crls.get(), i));
+  return store.release();
+}
+
+template <typename T, int (*Encode)(T const*, unsigned char**)>
+std::string Der(T const* object) {
+  int const size = Encode(object, nullptr);
+  if (size <= 0) return {};
+  std::string der(static_cast<std::size_t>(size), '\0');
+  auto* out = reinterpret_cast<unsigned char*>(der.data());
+  return Encode(object, &out) == size ? der : std::string();
+}
+
 bool AllowsCodeSigning(X509* certificate) {
   X509_check_purpose(certificate, -1, 0);  // caches the extensions
   bool const extendedOk = (X509_get_extension_flags(certificate) & EXFLAG_XKUSAGE) &&
@@ -126,22 +157,85 @@ bool AllowsCodeSigning(X509* certificate) {
   return extendedOk && (X509_get_key_usage(certificate) & KU_DIGITAL_SIGNATURE);
 }
 
-bool VerifySignerChain(CMS_ContentInfo* cms, X509* signer, std::string_view extraRootsPem, Error* error) {
-  StorePtr store(X509_STORE_new());
-  if (!store || X509_STORE_set_default_paths(store.get()) != 1 || !AddPemToStore(store.get(), extraRootsPem))
-    return FailSsl(error, "cannot load the trusted roots");
-  X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-  X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
+// Checks the signer's chain, at `at` when given (a verified time stamp), else now; returns the root the
+// chain reached (DER).
+// With identityOnly, neither the validity periods nor revocation are asked.
+std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
+                                             std::string_view extraRootsPem, std::optional<std::time_t> at,
+                                             bool identityOnly, Error* error) {
+  StorePtr store(NewTrustStore(extraRootsPem, cms));
+  if (!store) return FailSsl(error, "cannot load the trusted roots"), std::nullopt;
+  if (at) X509_STORE_set_verify_cb(store.get(), AcceptMissingOrLaterCrl);
+  if (identityOnly) {
+    X509_VERIFY_PARAM* parameters = X509_STORE_get0_param(store.get());
+    X509_VERIFY_PARAM_clear_flags(parameters, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    X509_VERIFY_PARAM_set_flags(parameters, X509_V_FLAG_NO_CHECK_TIME);
+  }
   CertStackPtr carried(CMS_get1_certs(cms));
   StoreContextPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), signer, carried.get()) != 1)
-    return FailSsl(error, "cannot check the signer's chain");
-  CrlStackPtr crls(CMS_get1_crls(cms));
-  if (crls) X509_STORE_CTX_set0_crls(context.get(), crls.get());
-  if (X509_verify_cert(context.get()) == 1) return true;
-  int const code = X509_STORE_CTX_get_error(context.get());
-  ERR_clear_error();
-  return Fail(error, 0, std::string("the signer is not trusted: ") + X509_verify_cert_error_string(code));
+    return FailSsl(error, "cannot check the signer's chain"), std::nullopt;
+  if (at) X509_STORE_CTX_set_time(context.get(), 0, *at);
+  if (X509_verify_cert(context.get()) != 1) {
+    int const code = X509_STORE_CTX_get_error(context.get());
+    ERR_clear_error();
+    std::string const when = at ? " at the time stamp" : "";
+    return Fail(error, 0,
+                std::string("the signer is not trusted") + when + ": " + X509_verify_cert_error_string(code)),
+           std::nullopt;
+  }
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
+  int const length = chain ? sk_X509_num(chain) : 0;
+  std::string root = length ? Der<X509, i2d_X509>(sk_X509_value(chain, length - 1)) : std::string();
+  if (root.empty()) return FailSsl(error, "cannot read the signer's root"), std::nullopt;
+  return root;
+}
+
+// When the signature carries a time stamp that verifies, its time; else the chain is checked now.
+std::optional<std::time_t> TimeOfSignature(CMS_ContentInfo* cms, CMS_SignerInfo* signerInfo,
+                                           std::string_view extraRootsPem) {
+  if (!openssl::HasTimeStamp(signerInfo)) return std::nullopt;
+  X509_STORE* store = NewTrustStore(extraRootsPem, cms);
+  if (!store) return std::nullopt;
+  Error why;
+  auto const at = openssl::VerifiedTimeStamp(signerInfo, store, &why);
+  if (!at) OutputDebugString(L"code signature: the time stamp is not used: " + FromUtf8(why.message));
+  return at;
+}
+
+// The check of a signed file's bytes; with identityOnly the signer's validity periods and revocation are
+// not asked.
+std::optional<SignerIdentity> CheckSignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                               bool identityOnly, Error* error) {
+  auto const layout = FindSignatureLayout(file, error);
+  if (!layout) return std::nullopt;
+  std::string_view const content = file.substr(0, layout->contentSize);
+  auto const* der = reinterpret_cast<unsigned char const*>(file.data() + layout->contentSize);
+  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(layout->signatureSize)));
+  if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
+
+  auto data = ContentBio(content);
+  if (!data) return Fail(error, 0, "the file is too large to check"), std::nullopt;
+  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
+      1)
+    return FailSsl(error, "the signature does not match the file"), std::nullopt;
+  STACK_OF(CMS_SignerInfo)* signerInfos = CMS_get0_SignerInfos(cms.get());
+  STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
+  int const count = signers ? sk_X509_num(signers) : 0;
+  X509* signer = count == 1 && sk_CMS_SignerInfo_num(signerInfos) == 1 ? sk_X509_value(signers, 0) : nullptr;
+  sk_X509_free(signers);
+  if (!signer) return Fail(error, 0, "the signature must have exactly one signer"), std::nullopt;
+  auto const at = identityOnly
+                      ? std::nullopt
+                      : TimeOfSignature(cms.get(), sk_CMS_SignerInfo_value(signerInfos, 0), extraRootsPem);
+  auto root = VerifySignerChain(cms.get(), signer, extraRootsPem, at, identityOnly, error);
+  if (!root) return std::nullopt;
+  if (!AllowsCodeSigning(signer))
+    return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
+
+  std::string subject = Der<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(signer));
+  if (subject.empty()) return FailSsl(error, "cannot read the signer"), std::nullopt;
+  return SignerIdentity{std::move(subject), std::move(*root)};
 }
 
 }  // namespace
@@ -186,6 +280,10 @@ bool SignFile(std::wstring const& input, std::wstring const& output, SigningMate
     if (X509_CRL* crl = sk_X509_INFO_value(infos.get(), i)->crl) CMS_add1_crl(cms.get(), crl);
   auto data = MemoryBio(content);
   if (!data || CMS_final(cms.get(), data.get(), nullptr, flags) != 1) return FailSsl(error, "cannot sign");
+  if (!material.timeStampUrl.empty() &&
+      !openssl::AddTimeStamp(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0),
+                             material.timeStampUrl, error))
+    return false;
 
   BioPtr der(BIO_new(BIO_s_mem()));
   if (!der || i2d_CMS_bio(der.get(), cms.get()) != 1) return FailSsl(error, "cannot encode the signature");
@@ -198,42 +296,23 @@ bool SignFile(std::wstring const& input, std::wstring const& output, SigningMate
   return WriteFileAtomically(output, out, error);
 }
 
-std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
-                                               Error* error) {
+std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
+                                                  Error* error) {
   auto const file = ReadFileBytes(path, error);
   if (!file) return std::nullopt;
   return VerifySignedBytes(*file, extraRootsPem, error);
 }
 
-std::optional<std::string> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
-                                             Error* error) {
-  auto const layout = FindSignatureLayout(file, error);
-  if (!layout) return std::nullopt;
-  std::string_view const content = file.substr(0, layout->contentSize);
-  auto const* der = reinterpret_cast<unsigned char const*>(file.data() + layout->contentSize);
-  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(layout->signatureSize)));
-  if (!cms) return FailSsl(error, "the signature cannot be read"), std::nullopt;
+std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                                Error* error) {
+  return CheckSignedBytes(file, extraRootsPem, false, error);
+}
 
-  auto data = ContentBio(content);
-  if (!data) return Fail(error, 0, "the file is too large to check"), std::nullopt;
-  if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) !=
-      1)
-    return FailSsl(error, "the signature does not match the file"), std::nullopt;
-  STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
-  int const count = signers ? sk_X509_num(signers) : 0;
-  X509* signer = count == 1 ? sk_X509_value(signers, 0) : nullptr;
-  sk_X509_free(signers);
-  if (!signer) return Fail(error, 0, "the signature must have exactly one signer"), std::nullopt;
-  if (!VerifySignerChain(cms.get(), signer, extraRootsPem, error)) return std::nullopt;
-  if (!AllowsCodeSigning(signer))
-    return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
-
-  int const size = i2d_X509(signer, nullptr);
-  std::string signerDer(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  auto* out = reinterpret_cast<unsigned char*>(signerDer.data());
-  if (size <= 0 || i2d_X509(signer, &out) != size)
-    return FailSsl(error, "cannot read the signer"), std::nullopt;
-  return signerDer;
+std::optional<SignerIdentity> ReadProgramSigner(std::wstring const& path, std::string_view extraRootsPem,
+                                                Error* error) {
+  auto const file = ReadFileBytes(path, error);
+  if (!file) return std::nullopt;
+  return CheckSignedBytes(*file, extraRootsPem, true, error);
 }
 
 }  // namespace platform

@@ -34,4 +34,11 @@ std::optional<Md5Digest> Md5OfFile(std::wstring const& path, Error* error) {
   return digest;
 }
 
+Md5Digest Md5OfBytes(std::string_view bytes) {
+  Md5Digest digest{};
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_md5(), nullptr);
+  return digest;
+}
+
 }  // namespace platform

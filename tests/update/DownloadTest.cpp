@@ -4,9 +4,11 @@
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "update/FileUtils.h"
+#include "update/UpdateRules.h"
 
 namespace updatetest {
 namespace {
@@ -58,6 +60,28 @@ TEST_F(Download, AGoodSignedProgramIsHandedOver) {
   EXPECT_EQ(m_handOffs[0], std::make_pair(TempExe(), target));
 }
 
+// The publisher's renewed certificate (new key, same subject, same root) signs as the same signer.
+TEST_F(Download, AProgramSignedWithTheRenewedCertificateIsHandedOver) {
+  Demo().Control("update", {{"offer", "renewed"}});
+  update::CheckForUpdate(RecordingHooks());
+  ASSERT_EQ(m_handOffs.size(), 1u);
+  EXPECT_EQ(testsupport::ReadBytes(TempExe()), testsupport::ReadBytes(Offer("renewed")));
+}
+
+// An installed copy whose own certificate ran out (signed before renewal, without a time stamp) still
+// takes the publisher's releases.
+TEST_F(Download, AProgramWhoseCertificateRanOutStillTakesItsPublishersRelease) {
+  std::wstring const running = platform::GetAppDataFolder() + L"/running-lapsed";
+  platform::SigningMaterial const lapsed{
+      Wide(VX_TEST_PKI_DIR "/lapsed.pem"), Wide(VX_TEST_PKI_DIR "/lapsed.key"), {}, {}, {}};
+  platform::Error error;
+  ASSERT_TRUE(platform::SignFile(Wide(VX_UPDATE_DRIVER), running, lapsed, &error)) << error.message;
+  auto hooks = RecordingHooks();
+  hooks.runningExecutable = running;
+  update::CheckForUpdate(hooks);
+  EXPECT_EQ(m_handOffs.size(), 1u);
+}
+
 TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
   for (std::string offer : {"unsigned", "tampered", "other", "expired", "revoked"}) {
     SCOPED_TRACE(offer);
@@ -69,6 +93,21 @@ TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
                                               L"Finish download,file size=" + std::to_wstring(size),
                                               L"Finish download,file md5=" + Md5(TempExe())}));
     EXPECT_EQ(std::filesystem::file_size(TempExe()), size);  // it stays until the next check
+  }
+  // Well signed, but not newer than the running program (1.0.1.0): a replayed older release, or an offer of
+  // the same version, which would otherwise be fetched again at every start.
+  for (auto const& [offer, version] : {std::pair<std::string, std::wstring>{"same", Wide(VX_VERSION_TEXT)},
+                                       {"older", Wide(VX_OLDER_VERSION_TEXT)}}) {
+    SCOPED_TRACE(offer);
+    SetUp();
+    Demo().Control("update", {{"offer", offer}});
+    update::CheckForUpdate(RecordingHooks());
+    auto const size = std::filesystem::file_size(Offer(offer));
+    EXPECT_EQ(LogMessages(), Plus(Offered(), {L"Http QueryInfoStatusCode:200", Length(size),
+                                              L"Finish download,file size=" + std::to_wstring(size),
+                                              L"Finish download,file md5=" + Md5(TempExe()),
+                                              L"ERROR!Download version " + version + L" is not newer than " +
+                                                  Wide(VX_VERSION_TEXT) + L",exit"}));
   }
   // A running program without signature never hands over, not even to a good download.
   SetUp();
@@ -94,6 +133,12 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
       {{{"length", "short"}},
        {L"Http QueryInfoStatusCode:200", Length(size)},
        static_cast<std::intmax_t>(size) - 1000},
+      // An announced length past the limit (and past 32 bits) is refused before the file is created.
+      {{{"length", "huge"}},
+       {L"Http QueryInfoStatusCode:200", Length(size + (std::uintmax_t{1} << 32)),
+        L"ERROR!Content length is larger than the limit of " + std::to_wstring(update::kMaxDownloadBytes) +
+            L" bytes,exit"},
+       -1},
       // HTTP reads exactly the announced length; what the file then holds fails the signature check.
       {{{"length", "long"}},
        {L"Http QueryInfoStatusCode:200", Length(size - 1000),

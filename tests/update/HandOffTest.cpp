@@ -1,6 +1,10 @@
 // The hand-off and replace mode through real processes: a signed program that checks for an update, the
 // downloaded program in replace mode, and the replaced program started as a launcher.
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
+
+#include "Processes.h"
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
@@ -23,8 +27,10 @@ std::wstring Md5(std::filesystem::path const& path) {
 
 class HandOff : public UpdateService {
  protected:
-  testsupport::ChildResult Run(std::string const& program, std::string const& commandLine) {
-    return testsupport::RunChild(program, commandLine);  // with the test's environment, branding included
+  testsupport::ChildResult Run(std::string const& program, std::string const& commandLine,
+                               std::vector<std::string> const& environment = {}) {
+    // With the test's environment, branding included.
+    return testsupport::RunChild(program, commandLine, environment);
   }
   std::filesystem::path Installed() const {
     return std::filesystem::path(platform::GetAppDataFolder()) / "kelvogo/dorn/vx_update_driver";
@@ -51,6 +57,73 @@ TEST_F(HandOff, ASignedUpdateReplacesTheInstalledProgramAndStartsIt) {
             std::filesystem::perms::owner_exec);
   // The replaced program started as a launcher.
   EXPECT_NE(result.output.find("no display to show the launcher on"), std::string::npos) << result.output;
+}
+
+// Whatever is put at the download's path after its check is not what starts: the checked file is.
+TEST_F(HandOff, AFileSwappedInAfterTheCheckIsNeverStarted) {
+  std::filesystem::path const good = std::filesystem::path(VX_DEMO_OFFERS) / "good";
+  std::filesystem::path const unsigned_ = std::filesystem::path(VX_DEMO_OFFERS) / "unsigned";
+  std::filesystem::path const swapped = std::filesystem::path(std::getenv("HOME")) / "swapped-in";
+  std::filesystem::copy_file(unsigned_, swapped, std::filesystem::copy_options::overwrite_existing);
+  auto const result =
+      Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER, {"VX_TEST_SWAP_BEFORE_START=" + swapped.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadBytes(TempExe()), ReadBytes(unsigned_));  // the swap happened
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(good));
+  Lines const lines = LogMessages();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], L"Finish download,current file md5=" + Md5(good));
+}
+
+// Replace mode copies the image it runs, not whatever its path names by the time it copies.
+TEST_F(HandOff, ReplaceModeCopiesItsOwnImageWhenItsFileWasReplaced) {
+  Demo().Control("update", {{"newest", VX_VERSION_TEXT}});  // the replaced program then finds no update
+  std::filesystem::path const home = std::getenv("HOME");
+  std::filesystem::create_directories(home / "from");
+  std::filesystem::copy_file(VX_UPDATE_DRIVER, home / "from/vx_update_driver");
+  testsupport::WriteBytes(home / "replacement", "a newer file at the path it was started from");
+  std::filesystem::create_directories(Installed().parent_path());
+  auto const result = Run((home / "from/vx_update_driver").string(), "-d " + Installed().string(),
+                          {"VX_TEST_SWAP_OWN_FILE=" + (home / "replacement").string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadBytes(home / "from/vx_update_driver"), "a newer file at the path it was started from");
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(VX_UPDATE_DRIVER));
+  Lines const lines = LogMessages();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+            (Lines{L"Finish download,current file md5=" + Md5(VX_UPDATE_DRIVER),
+                   L"Update success.Current Version:" + Wide(VX_VERSION_TEXT), L"====================="}));
+}
+
+// Two launchers of the same data started at once: the first updates, the second leaves the download alone
+// and goes on (here: exit code 3, no hand-off), and the log holds whole lines of both.
+TEST_F(HandOff, TwoLaunchersAtOnceGiveOneGoodUpdate) {
+  std::filesystem::path const good = std::filesystem::path(VX_DEMO_OFFERS) / "good";
+  Demo().Control("update", {{"slow_ms", "20"}});
+  testsupport::ChildResult first;
+  std::thread updating([&] { first = Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER); });
+  bool const downloading = testsupport::WaitUntil([&] {
+    std::error_code none;
+    return std::filesystem::file_size(TempExe(), none) > 0 && !none;
+  });
+  testsupport::ChildResult const second = downloading ? Run(VX_UPDATE_DRIVER, VX_UPDATE_DRIVER) : first;
+  Demo().Control("update", {{"slow_ms", "0"}});
+  updating.join();
+  ASSERT_TRUE(downloading);
+  EXPECT_EQ(second.exitCode, 3) << second.output;
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(good));
+  std::string const log = ReadBytes(std::filesystem::path(config::GetDataFolder()) / "res/update.log");
+  EXPECT_TRUE(log.ends_with(std::string("\r\0\n\0", 4)));
+  Lines const lines = LogMessages();
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), L"Another update of this program is running, check skipped."),
+      1);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(
+      Lines(lines.end() - 3, lines.end()),
+      (Lines{L"Finish download,current file md5=" + Md5(good),
+             L"Update success.Current Version:" + Wide(VX_NEXT_VERSION_TEXT), L"====================="}));
 }
 
 TEST_F(HandOff, ASignedFileThatIsNoProgramLeavesTheLauncherRunning) {

@@ -88,8 +88,8 @@ void UpdateService::UseVersionBase(std::string const& base) {
 update::UpdaterHooks UpdateService::RecordingHooks() {
   update::UpdaterHooks hooks;
   hooks.runningExecutable = Wide(VX_UPDATE_DRIVER);  // signed by the build's throw-away signer
-  hooks.handOff = [this](std::wstring const& temp, std::wstring const& target) {
-    m_handOffs.emplace_back(temp, target);
+  hooks.handOff = [this](platform::OpenedProgram const& download, std::wstring const& target) {
+    m_handOffs.emplace_back(download.Path(), target);
     return true;
   };
   return hooks;

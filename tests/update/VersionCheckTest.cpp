@@ -4,9 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
+#include "Processes.h"
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace updatetest {
 namespace {
@@ -102,6 +106,43 @@ TEST_F(VersionCheck, DeletesALeftOverDownloadFirst) {
   Demo().Control("update", {{"answer", "0"}});
   update::CheckForUpdate(RecordingHooks());
   EXPECT_FALSE(platform::PathFileExists(TempExe()));
+}
+
+// The download belongs to one check at a time; a second launcher leaves it alone, asks nothing and says why.
+TEST_F(VersionCheck, WhileAnotherCheckHoldsTheDownloadNothingIsAskedOrDeleted) {
+  std::filesystem::create_directories(std::filesystem::path(TempExe()).parent_path());
+  testsupport::WriteBytes(TempExe(), "being downloaded");
+  {
+    auto const held = platform::FileLock::TryLock(TempExe() + L".lock");
+    ASSERT_TRUE(held);
+    update::CheckForUpdate(RecordingHooks());
+    EXPECT_EQ(LogMessages(), (Lines{L"Another update of this program is running, check skipped."}));
+    EXPECT_EQ(testsupport::ReadBytes(TempExe()), "being downloaded");
+    EXPECT_EQ(Demo().Requests(), "");
+  }
+  // Once it is free, the next check is the ordinary one.
+  Demo().Control("update", {{"answer", "0"}});
+  update::CheckForUpdate(RecordingHooks());
+  EXPECT_FALSE(platform::PathFileExists(TempExe()));
+  EXPECT_EQ(LogMessages().back(), L"=====================");
+}
+
+// A download that some process runs (a replace-mode copy at work, or a launcher after a failed replace)
+// is neither deleted nor written by another launcher's check.
+TEST_F(VersionCheck, ADownloadThatAProcessRunsIsKept) {
+  std::filesystem::create_directories(std::filesystem::path(TempExe()).parent_path());
+  std::filesystem::copy_file("/bin/sleep", TempExe());
+  auto const size = std::filesystem::file_size(TempExe());
+  {
+    testsupport::SpawnedProcess const sleeper({platform::ToUtf8(TempExe()), "30"});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return platform::IsProgramRunning(TempExe()); }));
+    update::CheckForUpdate(RecordingHooks());
+  }
+  EXPECT_EQ(std::filesystem::file_size(TempExe()), size);
+  Lines const lines = LogMessages();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with(L"Content length:")) << lines.back();
+  EXPECT_TRUE(m_handOffs.empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ with two functions:
                             post_routes() -> {path: handler(request)} for POST and state() -> a JSON-able dict
 
 A route's path is matched exactly, or, when it ends in "*", as a prefix. A POST handler finds the form
-fields in request.form ({name: [values]}). Sides are made in the order of SIDES and are found by later
+fields in request.form ({name: [values]}) and the raw body in request.body. Sides are made in the order of SIDES and are found by later
 ones in platform.sides.
 
 The server itself offers, for tests:
@@ -32,7 +32,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-SIDES = ["update_side", "login_side", "game_side"]
+SIDES = ["update_side", "login_side", "game_side", "tsa_side"]
 DEFAULT_BRANDING = HERE.parent.parent / "res" / "strings.txt"
 LOGIN_SLOT = 48  # the login address keeps the NUL padding of its slot
 MAX_FORM_BYTES = 64 * 1024
@@ -139,8 +139,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return self.send_text(413, "a form of at most 64 KiB with its Content-Length\n")
         length = int(length)
-        body = self.rfile.read(length).decode("utf-8", "replace")
-        self.form = urllib.parse.parse_qs(body, keep_blank_values=True)
+        self.body = self.rfile.read(length)
+        self.form = urllib.parse.parse_qs(self.body.decode("utf-8", "replace"), keep_blank_values=True)
         self.serve(url.path, "post_routes")
 
     def serve(self, path, kind):

@@ -9,12 +9,14 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     answer          a fixed answer of the version service instead of "0" or the address
     answer_repeat   the fixed answer this many times over (for answers of megabytes)
     version_status  status of the version service (default 200)
-    offer           which file the download sends: good, unsigned, other, expired, revoked, notexe
+    offer           which file the download sends: good, renewed, unsigned, other, expired, revoked, notexe, same,
+                    older
                     (files of the --offers folder), tampered (good with one byte changed at
                     tamper_at, default the middle), loop (a redirect to itself)
     status          status of the download (default 200)
     length          exact (default), none (no Content-Length), short (the connection closes 1000 bytes
-                    before the announced end), long (announces 1000 bytes fewer than it sends)
+                    before the announced end), long (announces 1000 bytes fewer than it sends), huge
+                    (announces 4 GiB more than it sends)
     stall_after     after this many body bytes nothing more is sent; the connection stays open
     slow_ms         a pause after every 1024 bytes of the body; read again after every pause, so a slow
                     body runs at full speed from the moment it is set back to 0
@@ -24,7 +26,7 @@ import time
 import urllib.parse
 from pathlib import Path
 
-OFFERS = ("good", "unsigned", "other", "expired", "revoked", "notexe")
+OFFERS = ("good", "renewed", "unsigned", "other", "expired", "revoked", "notexe", "same", "older")
 CHUNK = 64 * 1024
 
 
@@ -106,7 +108,8 @@ class UpdateSide:
         path = self.offers / ("good" if offer == "tampered" else offer)
         size = path.stat().st_size
         length = self.setting("length", "exact")
-        announced = {"exact": size, "short": size, "long": size - 1000, "none": None}[length]
+        announced = {"exact": size, "short": size, "long": size - 1000, "none": None,
+                     "huge": size + (1 << 32)}[length]
         sent_size = size - 1000 if length == "short" else size
         request.send_response(int(self.setting("status", 200)))
         request.send_header("Content-Type", "application/octet-stream")

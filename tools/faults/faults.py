@@ -12,6 +12,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 from dataclasses import dataclass, field
@@ -218,7 +219,7 @@ def can_mount():
 class Scenario:
     name: str
     title: str
-    kind: str = "update"  # update, settings, game, two, replace
+    kind: str = "update"  # update, settings, game, two, replace, swap
     controls: dict = field(default_factory=dict)  # demo platform update settings
     expect_log: list = field(default_factory=list)  # prefixes that the new log messages hold, in this order
     refuse_log: list = field(default_factory=list)  # prefixes that must not appear
@@ -471,6 +472,51 @@ def run_two(run):
     run.quit_all_logins()
 
 
+def run_swap(run):
+    """The update while another writer puts an unsigned program at the download's path, again and again, once
+    the download is complete."""
+    cache = run.data / "cache"
+    cache.mkdir(parents=True, exist_ok=True)
+    source = cache / "swap-source"
+    shutil.copyfile(run.driver.offers / "unsigned", source)
+    target = cache / "vxdorntmp.exe"  # string 118 in the cache folder
+    stop = threading.Event()
+    swaps = [0]
+
+    def downloads():
+        messages, _ = log_lines(run.log)
+        return sum(m.startswith("Finish download,file md5=") for m in messages)
+
+    before = downloads()
+
+    def downloaded():
+        return downloads() > before
+
+    def swap():
+        # From the moment the download is complete: between its check and its start.
+        while not stop.is_set() and not downloaded():
+            time.sleep(0.001)
+        while not stop.is_set():
+            try:
+                os.link(source, cache / "swap-next")
+                if not target.exists() or not os.path.samefile(source, target):
+                    swaps[0] += 1
+                os.rename(cache / "swap-next", target)  # nothing happens when the target is this file already
+                (cache / "swap-next").unlink(missing_ok=True)
+            except OSError:
+                pass
+            time.sleep(0.001)
+
+    racer = threading.Thread(target=swap, daemon=True)
+    racer.start()
+    try:
+        run_update(run)
+    finally:
+        stop.set()
+        racer.join()
+    run.notes.append(f"the unsigned program was put at the download's path {swaps[0]} times")
+
+
 def run_replace(run):
     """A launcher runs the installed copy; a second start of it gets an update and replaces the file."""
     run.driver.control(answer="0")
@@ -631,7 +677,9 @@ def scenarios():
         Scenario("frame-killed", "game frame process killed", kind="game-frame", controls={"answer": "0"},
                  expect_log=check + no_update),
         Scenario("two-launchers", "two launchers started at once, an update offered", kind="two",
-                 installed="either"),
+                 installed="next"),
+        Scenario("offer-swapped", "an unsigned program put at the download's path over and over after the download",
+                 kind="swap", installed="next"),
         Scenario("replace-while-running", "update replaces the installed copy while it runs", kind="replace",
                  installed="next", expect_log=check + no_update + download + complete + replaced),
     ]
@@ -679,6 +727,8 @@ def run_scenario(driver, scenario):
             run_two(run)
         elif scenario.kind == "replace":
             run_replace(run)
+        elif scenario.kind == "swap":
+            run_swap(run)
     except Failed as failure:
         error = str(failure)
     except Exception:  # noqa: BLE001 - a broken step is reported as the scenario's failure

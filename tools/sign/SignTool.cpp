@@ -1,12 +1,15 @@
 // vx-sign: appends a code signature to a program, or checks one.
 //
-//   vx-sign sign --cert SIGNER.pem --key SIGNER.key [--chain CHAIN.pem] [--crls CRLS.pem] IN [OUT]
-//   vx-sign verify [--roots ROOTS.pem] FILE
+//   vx-sign sign --cert SIGNER.pem --key SIGNER.key [--chain CHAIN.pem] [--crls CRLS.pem] [--tsa URL] IN
+//   [OUT] vx-sign verify [--roots ROOTS.pem] FILE vx-sign tsa --cert TSA.pem --key TSA.key [--at SECONDS]
 //
-// Without OUT the program is signed in place. A signature that IN already carries is replaced.
+// Without OUT the program is signed in place. A signature that IN already carries is replaced. With
+// --tsa the signature carries an RFC 3161 time stamp from the time-stamping authority at URL.
 // verify trusts OpenSSL's default roots (SSL_CERT_FILE, SSL_CERT_DIR) plus ROOTS.pem, exactly as the
-// program's self-update does.
+// program's self-update does. tsa answers one time-stamp request (DER on standard input, the answer on
+// standard output), stamped now or at SECONDS since 1970: the test authority of the demo platform.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -50,7 +53,8 @@ int Sign(Arguments const& arguments) {
   std::wstring const input = platform::FromUtf8(arguments.files.front());
   std::wstring const output = platform::FromUtf8(arguments.files.back());
   platform::SigningMaterial const material{Option(arguments, "--cert"), Option(arguments, "--key"),
-                                           Option(arguments, "--chain"), Option(arguments, "--crls")};
+                                           Option(arguments, "--chain"), Option(arguments, "--crls"),
+                                           Option(arguments, "--tsa")};
   platform::Error error;
   if (platform::SignFile(input, output, material, &error)) return 0;
   std::fprintf(stderr, "vx-sign: %s\n", error.message.c_str());
@@ -74,21 +78,41 @@ int Verify(Arguments const& arguments) {
   return 1;
 }
 
+int AnswerTimeStamp(Arguments const& arguments) {
+  if (!arguments.files.empty() || Option(arguments, "--cert").empty() || Option(arguments, "--key").empty())
+    return 2;
+  std::optional<std::int64_t> at;
+  if (auto const found = arguments.options.find("--at"); found != arguments.options.end())
+    at = std::stoll(found->second);
+  std::string request;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) request.append(buffer, n);
+  platform::Error error;
+  auto const answer = platform::AnswerTimeStampRequest(
+      request, {Option(arguments, "--cert"), Option(arguments, "--key")}, at, &error);
+  if (!answer) return std::fprintf(stderr, "vx-sign: %s\n", error.message.c_str()), 1;
+  return std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string const command = argc > 1 ? argv[1] : "";
   int result = 2;
   if (command == "sign") {
-    if (auto const arguments = ParseArguments(argc, argv, {"--cert", "--key", "--chain", "--crls"}))
+    if (auto const arguments = ParseArguments(argc, argv, {"--cert", "--key", "--chain", "--crls", "--tsa"}))
       result = Sign(*arguments);
   } else if (command == "verify") {
     if (auto const arguments = ParseArguments(argc, argv, {"--roots"})) result = Verify(*arguments);
+  } else if (command == "tsa") {
+    if (auto const arguments = ParseArguments(argc, argv, {"--cert", "--key", "--at"}))
+      result = AnswerTimeStamp(*arguments);
   }
   if (result == 2)
     std::fputs(
-        "usage: vx-sign sign --cert PEM --key PEM [--chain PEM] [--crls PEM] IN [OUT]\n"
-        "       vx-sign verify [--roots PEM] FILE\n",
+        "usage: vx-sign sign --cert PEM --key PEM [--chain PEM] [--crls PEM] [--tsa URL] IN [OUT]\n"
+        "       vx-sign verify [--roots PEM] FILE\n"
+        "       vx-sign tsa --cert PEM --key PEM [--at SECONDS] < REQUEST > ANSWER\n",
         stderr);
   return result;
 }

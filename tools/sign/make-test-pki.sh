@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes a throw-away code-signing PKI in the folder $1 (inside the build tree; never committed):
-#   root.pem/.key      the root the tests and the demo trust
+#   root.pem/.key      the root the tests and the demo trust (valid from 60 days ago)
 #   signer.pem/.key    signs the programs the build makes
-#   other.pem/.key     a second, equally valid signer
+#   renewed.pem/.key   the same publisher as signer (same subject), a new key and certificate
+#   lapsed.pem/.key    the same publisher as signer, a certificate that ran out yesterday
+#   other.pem/.key     a second, equally valid signer: another publisher under the same root
 #   expired.pem/.key   a signer whose certificate ran out yesterday
 #   revoked.pem/.key   a signer that the root's CRL revokes
 #   tls.pem/.key       a certificate for servers, not for code signing
+#   tsa.pem/.key       the throw-away time-stamping authority (extended key usage timeStamping)
 #   crl.pem            the root's CRL
 #   trust.pem          root.pem + crl.pem: what SSL_CERT_FILE points at in the tests and the demo
 set -euo pipefail
@@ -43,6 +46,11 @@ basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature
 extendedKeyUsage = codeSigning
 authorityKeyIdentifier = keyid
+[tsa]
+basicConstraints = critical,CA:FALSE
+keyUsage = critical,digitalSignature
+extendedKeyUsage = critical,timeStamping
+authorityKeyIdentifier = keyid
 [server]
 basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature
@@ -56,18 +64,23 @@ echo 1000 > crlnumber
 when() { date -u -d "$1" +%Y%m%d%H%M%SZ; }
 key() { openssl genpkey -quiet -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1.key"; }
 
+# The root starts well in the past, so that chains can be checked at the time of older time stamps.
 key root
-openssl req -batch -x509 -new -key root.key -out root.pem -subj "/CN=Diduda Vx throw-away root" \
-  -days 3650 -config ca.cnf -extensions root
+openssl req -batch -new -key root.key -out root.csr -subj "/CN=Diduda Vx throw-away root" -config ca.cnf
+openssl ca -batch -notext -selfsign -config ca.cnf -keyfile root.key -extensions root \
+  -startdate "$(when '-60 days')" -enddate "$(when '+10 years')" -in root.csr -out root.pem 2> root.log
 
-# issue NAME EXTENSIONS START END
+# issue NAME EXTENSIONS START END [PUBLISHER]: a certificate for the publisher (default: NAME)
 issue() {
   key "$1"
-  openssl req -batch -new -key "$1.key" -out "$1.csr" -subj "/CN=Diduda Vx throw-away $1" -config ca.cnf
+  openssl req -batch -new -key "$1.key" -out "$1.csr" -subj "/CN=Diduda Vx throw-away ${5:-$1}" -config ca.cnf
   openssl ca -batch -notext -config ca.cnf -extensions "$2" -startdate "$3" -enddate "$4" \
     -in "$1.csr" -out "$1.pem" 2> "$1.log"
 }
 issue signer code "$(when '-1 day')" "$(when '+10 years')"
+issue renewed code "$(when '-1 hour')" "$(when '+12 years')" signer
+issue lapsed code "$(when '-50 days')" "$(when '-1 day')" signer
+issue tsa tsa "$(when '-60 days')" "$(when '+10 years')"
 issue other code "$(when '-1 day')" "$(when '+10 years')"
 issue expired code "$(when '-30 days')" "$(when '-1 day')"
 issue revoked code "$(when '-1 day')" "$(when '+10 years')"

@@ -4,6 +4,7 @@
 // 64-bit little-endian number and the magic "DVXSIG01". The loader ignores what follows the program,
 // so a signed executable runs unchanged.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,14 @@ struct SignatureLayout {
 std::optional<SignatureLayout> FindSignatureLayout(std::string_view file, Error* error = nullptr);
 
 // PEM files: the signer's certificate and key, and optionally further certificates (the chain up to the
-// root) and CRLs to carry inside the signature.
+// root) and CRLs to carry inside the signature. With a time-stamping authority's address, the signature
+// carries an RFC 3161 time stamp from it.
 struct SigningMaterial {
   std::wstring certificate;
   std::wstring privateKey;
   std::wstring chain;
   std::wstring crls;
+  std::wstring timeStampUrl;
 };
 
 // Writes `output` as `input`'s content followed by a signature and the trailer. A signature that
@@ -37,15 +40,45 @@ struct SigningMaterial {
 [[nodiscard]] bool SignFile(std::wstring const& input, std::wstring const& output,
                             SigningMaterial const& material, Error* error = nullptr);
 
+// Who signed: the publisher (the signer certificate's subject, DER) and the trusted root its chain reached
+// (DER). A renewed certificate of the same publisher from the same root is the same signer; another
+// publisher, or the same name under another root, is not.
+struct SignerIdentity {
+  std::string subject;
+  std::string root;
+  bool operator==(SignerIdentity const&) const = default;
+};
+
 // Checks the signature of a signed file: it must cover the bytes before it unchanged, its signer's chain
 // must reach a trusted root (OpenSSL's default paths, which honour SSL_CERT_FILE and SSL_CERT_DIR, plus
 // the PEM certificates in `extraRootsPem`), no certificate of the chain may be revoked by a CRL that the
-// signature or the store carries, and the signer certificate must allow code signing. Returns the
-// signer certificate (DER), or nullopt with the reason.
-std::optional<std::string> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
-                                               Error* error = nullptr);
+// signature or the store carries, and the signer certificate must allow code signing. The chain is
+// valid at the time of the signature's time stamp when it carries one that verifies (the authority's
+// own chain checked now, against the same roots and CRLs, and allowed to stamp), else now: a signature
+// stamped while its certificate was valid outlives the certificate. Returns the signer, or nullopt with
+// the reason.
+std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
+                                                  Error* error = nullptr);
 // The same check of a signed file's bytes held in memory.
-std::optional<std::string> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
-                                             Error* error = nullptr);
+std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
+                                                Error* error = nullptr);
+// Who signed a program that already runs: its signature must match and its chain reach a trusted root,
+// but its certificate may have expired or been revoked since. That decides what the program accepts now,
+// not who published it, so an installed copy whose certificate ran out still takes the publisher's
+// renewed releases.
+std::optional<SignerIdentity> ReadProgramSigner(std::wstring const& path, std::string_view extraRootsPem,
+                                                Error* error = nullptr);
+
+// A time-stamping authority for tests and the demo platform: its certificate (extended key usage
+// timeStamping) and key, PEM files.
+struct TimeStampAuthority {
+  std::wstring certificate;
+  std::wstring privateKey;
+};
+// The DER answer to a DER RFC 3161 request, stamped now or at `at` (seconds since 1970).
+std::optional<std::string> AnswerTimeStampRequest(std::string_view request,
+                                                  TimeStampAuthority const& authority,
+                                                  std::optional<std::int64_t> at = std::nullopt,
+                                                  Error* error = nullptr);
 
 }  // namespace platform

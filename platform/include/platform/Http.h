@@ -60,4 +60,8 @@ using HttpSessionFactory =
 // (http_proxy, https_proxy, no_proxy). The mediator must outlive the session.
 std::unique_ptr<HttpSession> OpenHttpSession(HttpMediator const& mediator, HttpOptions const& options);
 
+// Posts the body and gives the whole answer of status 200 (at most 1 MiB), or nullopt with the reason.
+std::optional<std::string> HttpPost(std::wstring const& url, std::string const& contentType,
+                                    std::string const& body, Error* error = nullptr);
+
 }  // namespace platform
