@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "Owned.h"
 #include "TimeStamp.h"
 #include "platform/CodeSignature.h"
 #include "platform/Debug.h"
@@ -19,16 +20,8 @@
 namespace platform {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-template <typename T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Deleter<T, Free>>;
+using namespace openssl;
 
-void FreeBio(BIO* bio) {
-  BIO_free_all(bio);
-}
 void FreeCertStack(STACK_OF(X509) * certs) {
   sk_X509_pop_free(certs, X509_free);
 }
@@ -39,9 +32,6 @@ void FreeInfoStack(STACK_OF(X509_INFO) * infos) {
   sk_X509_INFO_pop_free(infos, X509_INFO_free);
 }
 
-using BioPtr = Owned<BIO, FreeBio>;
-using CertPtr = Owned<X509, X509_free>;
-using KeyPtr = Owned<EVP_PKEY, EVP_PKEY_free>;
 using CmsPtr = Owned<CMS_ContentInfo, CMS_ContentInfo_free>;
 using StorePtr = Owned<X509_STORE, X509_STORE_free>;
 using StoreContextPtr = Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
@@ -139,15 +129,6 @@ X509_STORE* NewTrustStore(std::string_view extraRootsPem, CMS_ContentInfo* cms) 
   for (int i = 0; crls && i < sk_X509_CRL_num(crls.get()); ++i)
     X509_STORE_add_crl(store.get(), sk_X509_CRL_value(crls.get(), i));
   return store.release();
-}
-
-template <typename T, int (*Encode)(T const*, unsigned char**)>
-std::string Der(T const* object) {
-  int const size = Encode(object, nullptr);
-  if (size <= 0) return {};
-  std::string der(static_cast<std::size_t>(size), '\0');
-  auto* out = reinterpret_cast<unsigned char*>(der.data());
-  return Encode(object, &out) == size ? der : std::string();
 }
 
 bool AllowsCodeSigning(X509* certificate) {

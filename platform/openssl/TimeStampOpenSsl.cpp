@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "Owned.h"
 #include "TimeStamp.h"
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
@@ -17,18 +18,6 @@
 namespace platform::openssl {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-template <typename T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Deleter<T, Free>>;
-
-void FreeBio(BIO* bio) {
-  BIO_free_all(bio);
-}
-
-using BioPtr = Owned<BIO, FreeBio>;
 using RequestPtr = Owned<TS_REQ, TS_REQ_free>;
 using ResponsePtr = Owned<TS_RESP, TS_RESP_free>;
 using VerifyPtr = Owned<TS_VERIFY_CTX, TS_VERIFY_CTX_free>;
@@ -39,8 +28,6 @@ using AlgorithmPtr = Owned<X509_ALGOR, X509_ALGOR_free>;
 using IntegerPtr = Owned<ASN1_INTEGER, ASN1_INTEGER_free>;
 using BigNumberPtr = Owned<BIGNUM, BN_free>;
 using ResponseContextPtr = Owned<TS_RESP_CTX, TS_RESP_CTX_free>;
-using CertPtr = Owned<X509, X509_free>;
-using KeyPtr = Owned<EVP_PKEY, EVP_PKEY_free>;
 using ObjectPtr = Owned<ASN1_OBJECT, ASN1_OBJECT_free>;
 
 bool FailSsl(Error* error, std::string const& context) {
@@ -53,15 +40,6 @@ bool FailSsl(Error* error, std::string const& context) {
   }
   ERR_clear_error();
   return Fail(error, 0, text);
-}
-
-template <typename T, int (*Encode)(T const*, unsigned char**)>
-std::string Der(T const* object) {
-  int const size = Encode(object, nullptr);
-  if (size <= 0) return {};
-  std::string der(static_cast<std::size_t>(size), '\0');
-  auto* out = reinterpret_cast<unsigned char*>(der.data());
-  return Encode(object, &out) == size ? der : std::string();
 }
 
 RequestPtr MakeRequest(ASN1_OCTET_STRING const* signature) {
