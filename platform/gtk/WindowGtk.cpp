@@ -12,6 +12,7 @@
 #include "../gio/HotkeyPortal.h"
 #include "../x11/HotkeyX11.h"
 #include "../x11/MessagesX11.h"
+#include "../x11/PropertyX11.h"
 #include "../x11/WorkAreaX11.h"
 #include <gtk/gtkx.h>
 #include <X11/Xatom.h>
@@ -691,20 +692,9 @@ Rect GetScreenRect() { return PrimaryMonitorRect(false); }
 HWND GetForegroundWindow() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return 0;
-  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  gdk_x11_display_error_trap_push(display);
-  int const status = XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay),
-                                        gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1,
-                                        False, XA_WINDOW, &type, &format, &count, &after, &data);
-  gdk_x11_display_error_trap_pop_ignored(display);
-  HWND handle = 0;
-  if (status == Success && data && count == 1 && format == 32) handle = HWND(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return handle;
+  auto const active = x11::Property32(display, DefaultRootWindow(GDK_DISPLAY_XDISPLAY(display)),
+                                      "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return active.size() == 1 ? HWND(active[0]) : 0;
 }
 
 Point GetCursorPos() {

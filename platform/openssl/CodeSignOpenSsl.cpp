@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "Owned.h"
+#include "Shared.h"
 #include "TimeStamp.h"
 #include "platform/CodeSignature.h"
 #include "platform/Debug.h"
@@ -38,25 +38,6 @@ using StoreContextPtr = Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
 using CertStackPtr = Owned<STACK_OF(X509), FreeCertStack>;
 using CrlStackPtr = Owned<STACK_OF(X509_CRL), FreeCrlStack>;
 using InfoStackPtr = Owned<STACK_OF(X509_INFO), FreeInfoStack>;
-
-// Fails with the context and OpenSSL's most recent error, and clears OpenSSL's error queue.
-bool FailSsl(Error* error, std::string const& context) {
-  unsigned long const code = ERR_peek_last_error();
-  std::string text = context;
-  if (code) {
-    char reason[256];
-    ERR_error_string_n(code, reason, sizeof reason);
-    text += std::string(" (") + reason + ")";
-  }
-  ERR_clear_error();
-  return Fail(error, 0, text);
-}
-
-// Null for more bytes than a memory BIO can hold (its length is an int).
-BioPtr MemoryBio(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
-  return BioPtr(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-}
 
 // The content for CMS_verify behind a pass-through filter. Handed a memory BIO, CMS_verify makes a private
 // copy of it and loses that copy when the signature names no digest it can compute.

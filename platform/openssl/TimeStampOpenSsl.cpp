@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "Owned.h"
+#include "Shared.h"
 #include "TimeStamp.h"
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
@@ -29,18 +29,6 @@ using IntegerPtr = Owned<ASN1_INTEGER, ASN1_INTEGER_free>;
 using BigNumberPtr = Owned<BIGNUM, BN_free>;
 using ResponseContextPtr = Owned<TS_RESP_CTX, TS_RESP_CTX_free>;
 using ObjectPtr = Owned<ASN1_OBJECT, ASN1_OBJECT_free>;
-
-bool FailSsl(Error* error, std::string const& context) {
-  unsigned long const code = ERR_peek_last_error();
-  std::string text = context;
-  if (code) {
-    char reason[256];
-    ERR_error_string_n(code, reason, sizeof reason);
-    text += std::string(" (") + reason + ")";
-  }
-  ERR_clear_error();
-  return Fail(error, 0, text);
-}
 
 RequestPtr MakeRequest(ASN1_OCTET_STRING const* signature) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -139,8 +127,8 @@ std::optional<std::string> AnswerTimeStampRequest(std::string_view request,
   auto const keyPem = certificatePem ? ReadFileBytes(authority.privateKey, error) : std::nullopt;
   if (!keyPem) return std::nullopt;
   using namespace openssl;
-  BioPtr certificateBio(BIO_new_mem_buf(certificatePem->data(), static_cast<int>(certificatePem->size())));
-  BioPtr keyBio(BIO_new_mem_buf(keyPem->data(), static_cast<int>(keyPem->size())));
+  BioPtr certificateBio = MemoryBio(*certificatePem);
+  BioPtr keyBio = MemoryBio(*keyPem);
   CertPtr certificate(certificateBio ? PEM_read_bio_X509(certificateBio.get(), nullptr, nullptr, nullptr)
                                      : nullptr);
   KeyPtr key(keyBio ? PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr) : nullptr);
@@ -158,7 +146,7 @@ std::optional<std::string> AnswerTimeStampRequest(std::string_view request,
   if (at) TS_RESP_CTX_set_time_cb(context.get(), FixedTime, &stampTime);
   if (request.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return Fail(error, 0, "the request is too large"), std::nullopt;
-  BioPtr requestBio(BIO_new_mem_buf(request.data(), static_cast<int>(request.size())));
+  BioPtr requestBio = MemoryBio(request);
   ResponsePtr response(requestBio ? TS_RESP_create_response(context.get(), requestBio.get()) : nullptr);
   if (!response) return FailSsl(error, "cannot answer the request"), std::nullopt;
   std::string der = Der<TS_RESP, i2d_TS_RESP>(response.get());

@@ -4,6 +4,8 @@
 // one, otherwise the root window's children.
 #include "WorkAreaX11.h"
 
+#include "PropertyX11.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -15,27 +17,6 @@
 namespace platform::x11 {
 namespace {
 
-// The CARDINAL or WINDOW values of a 32-bit property; empty when it is missing.
-std::vector<unsigned long> Values(GdkDisplay* display, Window window, char const* name, Atom type) {
-  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-  Atom actualType = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  gdk_x11_display_error_trap_push(display);
-  int const status =
-      XGetWindowProperty(xdisplay, window, gdk_x11_get_xatom_by_name_for_display(display, name), 0, 4096,
-                         False, type, &actualType, &format, &count, &after, &data);
-  gdk_x11_display_error_trap_pop_ignored(display);
-  std::vector<unsigned long> values;
-  if (status == Success && data && format == 32 && actualType == type) {
-    auto const* longs = reinterpret_cast<unsigned long const*>(data);
-    values.assign(longs, longs + count);
-  }
-  if (data) XFree(data);
-  return values;
-}
-
 bool IsMapped(GdkDisplay* display, Window window) {
   XWindowAttributes attributes{};
   gdk_x11_display_error_trap_push(display);
@@ -45,7 +26,7 @@ bool IsMapped(GdkDisplay* display, Window window) {
 
 std::vector<Window> CandidateWindows(GdkDisplay* display, Window root) {
   std::vector<Window> windows;
-  for (unsigned long const window : Values(display, root, "_NET_CLIENT_LIST", XA_WINDOW))
+  for (unsigned long const window : Property32(display, root, "_NET_CLIENT_LIST", XA_WINDOW))
     windows.push_back(window);
   if (!windows.empty()) return windows;
   Window rootReturn = 0, parent = 0;
@@ -65,13 +46,13 @@ std::optional<Rect> WorkAreaFromPanels(GdkDisplay* display, Rect monitor) {
   if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
   Window const root = DefaultRootWindow(xdisplay);
-  if (!Values(display, root, "_NET_WORKAREA", XA_CARDINAL).empty()) return std::nullopt;
+  if (!Property32(display, root, "_NET_WORKAREA", XA_CARDINAL).empty()) return std::nullopt;
   int const screenWidth = DisplayWidth(xdisplay, DefaultScreen(xdisplay));
   int const screenHeight = DisplayHeight(xdisplay, DefaultScreen(xdisplay));
   std::vector<Strut> struts;
   for (Window const window : CandidateWindows(display, root)) {
-    auto const partial = Values(display, window, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL);
-    auto const full = partial.size() >= 12 ? partial : Values(display, window, "_NET_WM_STRUT", XA_CARDINAL);
+    auto const partial = Property32(display, window, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL);
+    auto const full = partial.size() >= 12 ? partial : Property32(display, window, "_NET_WM_STRUT", XA_CARDINAL);
     if (full.size() < 4 || !IsMapped(display, window)) continue;
     auto const at = [&](std::size_t i) { return int(full[i]); };
     if (full.size() >= 12)
