@@ -21,7 +21,9 @@ struct Deleter {
 template <typename T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
-inline void FreeBio(BIO* bio) { BIO_free_all(bio); }
+inline void FreeBio(BIO* bio) {
+  BIO_free_all(bio);
+}
 
 using BioPtr = Owned<BIO, FreeBio>;
 using CertPtr = Owned<X509, X509_free>;
