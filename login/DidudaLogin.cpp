@@ -39,6 +39,10 @@ CDidudaLogin::~CDidudaLogin() = default;
 
 bool CDidudaLogin::OnInitDialog() {
   SetWindowText(config::LoadBrandString(config::IDS_APP_TITLE));
+  // The popup starts loading the login page first: the web page's processes start while the splash is decoded.
+  // It shows once it has its place beside the splash.
+  m_pPopup = std::make_unique<CLoginPopupDlg>(this);
+  if (!m_pPopup->Create(CLoginPopupDlg::IDD, this)) m_pPopup.reset();
   m_pSplash = ui::LoadPngImage(319);
   m_nSplashWidth = m_pSplash ? unsigned(m_pSplash->GetWidth()) : 0;
   m_nSplashHeight = m_pSplash ? unsigned(m_pSplash->GetHeight()) : 0;
@@ -49,8 +53,6 @@ bool CDidudaLogin::OnInitDialog() {
   }
   ModifyStyle(0, WS_MINIMIZEBOX);
   CenterWindow();
-  m_pPopup = std::make_unique<CLoginPopupDlg>(this);
-  if (!m_pPopup->Create(CLoginPopupDlg::IDD, this)) m_pPopup.reset();
   PositionPopup();
   install::EnsureInstalled();
   return true;

@@ -43,10 +43,6 @@ CLoginPopupDlg::~CLoginPopupDlg() {
 
 bool CLoginPopupDlg::OnInitDialog() {
   SetWindowPos(0, 0, 705, 470, SWP_NOZORDER);
-  auto const bitmap = FindResource("BITMAP", 318);
-  m_brBack = bitmap ? DecodeBitmap(*bitmap) : nullptr;
-  // Key-coloured pixels are neither drawn nor clickable: the splash shows through them.
-  if (m_brBack) SetWindowShape(m_brBack, kColorKey);
   g_rememberedAccount = ReadRememberedAccount();
   Rect const client = GetClientRect();
   m_pBrowser = std::make_unique<WebFormLogin>();
@@ -56,6 +52,11 @@ bool CLoginPopupDlg::OnInitDialog() {
   m_pBrowser->m_rcPage = {client.left, client.top + 84, client.right, client.bottom};
   m_pBrowser->NavigateTo(BuildLoginUrl(config::LoadBrandString(config::IDS_LOGIN_URL)));
   m_pBrowser->SetBrowserRect({0, 0, 0, 0});
+  // The background is decoded while the page loads.
+  auto const bitmap = FindResource("BITMAP", 318);
+  m_brBack = bitmap ? DecodeBitmap(*bitmap) : nullptr;
+  // Key-coloured pixels are neither drawn nor clickable: the splash shows through them.
+  if (m_brBack) SetWindowShape(m_brBack, kColorKey);
   if (m_btnMin.Create(this, IDC_BTN_MIN, {client.right - 71, 30, client.right - 71 + 30, 30 + 27}))
     m_btnMin.SetImages(320, 321, 322);
   if (m_btnClose.Create(this, IDC_BTN_CLOSE, {client.right - 87, 0, client.right - 87 + 30, 28}))

@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "../webkit/Rendering.h"
 #include "../x11/MessagesX11.h"
 #include "UiThread.h"
 #include "platform/DesktopEntry.h"
@@ -30,7 +31,9 @@ bool InitWindowing() {
     return true;
   }();
   (void)configured;
+  bool const offGl = webkit::KeepUserInterfaceOffGl();
   g_ready = gtk_init_check(nullptr, nullptr);
+  webkit::AfterGtkStarted(offGl);
   if (g_ready) {
     gtk::RememberUiThread();
     x11::InstallMessageFilter();

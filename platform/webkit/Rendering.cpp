@@ -50,4 +50,9 @@ std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicy() {
   return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
+bool WebViewsMayUseGl() {
+  auto const policy = AccelerationPolicy();
+  return !policy || *policy != WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
 }  // namespace platform::webkit

@@ -13,4 +13,15 @@ namespace platform::webkit {
 // machine decide) and whether a DRM render node can be opened; none leaves WebKit's own.
 std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicy();
 
+// Whether this process's web views may draw with GL: false where the policy above turns compositing off.
+bool WebViewsMayUseGl();
+
+// Where the web views draw without GL, the user-interface process stays off GL altogether: GTK starts
+// without it, and EGL finds no driver here, so the software GL driver (with the compiler it loads, about
+// 8 MiB of pages written at load time) is never loaded into this process; the web page's own processes
+// still get it. Call before GTK starts, then AfterGtkStarted with what this returned. False where it did
+// nothing: the web views may use GL, or the player set GDK_GL or the EGL driver list.
+bool KeepUserInterfaceOffGl();
+void AfterGtkStarted(bool offGl);
+
 }  // namespace platform::webkit
