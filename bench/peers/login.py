@@ -55,34 +55,33 @@ def gold_runs(row):
 
 
 def button_point(ppm):
-    """The point to watch on a screen reading (binary PPM), or None: in the tallest band of rows where the
-    longest gold run reaches full width (above or below the label), its middle row, at the run's middle."""
+    """The point to watch on a screen reading (binary PPM), or None: a quarter along the longest gold run (the
+    button's face, left of its centred label), halfway down the rows that are gold in that column."""
     head = PPM_HEAD.match(ppm)
     width, height = (int(head.group(1)), int(head.group(2))) if head else (0, 0)
     pixels = ppm[head.end():] if head else b""
     if not head or len(pixels) < width * height * 3:
         raise RuntimeError("the screen reading is no 8-bit PPM")
-    best = {}
+    best = None   # (length, row, start)
     for y in range(height):
-        runs = gold_runs(pixels[y * width * 3:(y + 1) * width * 3])
-        if runs:
-            best[y] = max(runs, key=lambda r: r[1])
-    if not best:
+        for start, length in gold_runs(pixels[y * width * 3:(y + 1) * width * 3]):
+            if best is None or length > best[0]:
+                best = (length, y, start)
+    if best is None:
         return None
-    longest = max(length for _, length in best.values())
-    rows = sorted(y for y, (_, length) in best.items() if length >= longest - 4)
-    bands, band = [], [rows[0]]
-    for y in rows[1:]:
-        if y == band[-1] + 1:
-            band.append(y)
-        else:
-            bands.append(band)
-            band = [y]
-    bands.append(band)
-    band = max(bands, key=len)
-    y = band[len(band) // 2]
-    start, length = best[y]
-    return start + length // 2, y
+    length, row, start = best
+    x = start + length // 4
+
+    def gold(y):
+        i = (y * width + x) * 3
+        return all(lo <= v <= hi for v, lo, hi in zip(pixels[i:i + 3], GOLD_MIN, GOLD_MAX))
+
+    top, bottom = row, row
+    while top > 0 and gold(top - 1):
+        top -= 1
+    while bottom < height - 1 and gold(bottom + 1):
+        bottom += 1
+    return x, (top + bottom) // 2
 
 
 def read_screen(env):
