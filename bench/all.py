@@ -109,8 +109,9 @@ def table(results, notes_start, notes_end):
         form = {n: login for n, _, _, _, login in login_rows(r)}
         for name, label in BARE:
             if name in r.get("ratios", {}):
-                out.append("| launch -> login form on screen (median of per-round ratios) | %s ms | %s %s ms | %s |" % (
-                    fmt(form.get("diduda-vx")), label, fmt(form.get(name)), fmt(med(r["ratios"][name]), 2)))
+                out.append("| launch -> login form on screen (medians; ratio: median of per-round ratios) | %s ms"
+                           " | %s %s ms | %s |" % (fmt(form.get("diduda-vx")), label, fmt(form.get(name)),
+                                                   fmt(med(r["ratios"][name]), 2)))
         out += ["", "Login form on screen in each client (medians; ms from the process start to the demo platform's"
                 " login page request, and to the first reading where the login button's pixel shows gold):", "",
                 "| contender | ok | page request ms | login form ms |", "|---|---|---|---|"]
