@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """login.py - launch -> login form on screen: our launcher beside the peers on the same login page.
 
 Run through client.py:  python3 bench/peers/client.py login [-n 5] [--only a,b] [--json F] [--build DIR]
@@ -33,7 +32,8 @@ GOLD_MIN, GOLD_MAX = (181, 141, 0), (255, 255, 120)   # the button's face; white
 GOLD_RUN = 200        # pixels of gold side by side in one row: the button, nothing else on the page
 FIXED_MAC = "00-1A-2B-3C-4D-5E"
 SETTLE = 2.0          # s between the first reading that shows the button and the one its point is taken from
-GOLD = re.compile(b"(?:[\xb5-\xff][\x8d-\xff][\x00-\x78]){%d,}" % GOLD_RUN)
+GOLD = re.compile(b"(?:%s){%d,}" % (b"".join(b"[%s-%s]" % (re.escape(bytes([lo])), re.escape(bytes([hi])))
+                                            for lo, hi in zip(GOLD_MIN, GOLD_MAX)), GOLD_RUN))
 PPM_HEAD = re.compile(rb"P6\s+(\d+)\s+(\d+)\s+255\s")
 
 
