@@ -5,9 +5,10 @@
 //       (default 100) press it again and wait for its MapNotify. One line per press pair:
 //       "<µs key press -> unmapped> <µs key press -> mapped>". Exits 1 when a window change does not come
 //       within 5 s.
-//   vx-xbench waitpixel X Y RMIN GMIN BMIN TIMEOUT_MS
-//       Polls the screen pixel at X,Y until every channel reaches its minimum and prints the CLOCK_MONOTONIC
-//       time (seconds) of the reading that matched; exits 1 on time-out.
+//   vx-xbench waitpixel X Y RMIN GMIN BMIN TIMEOUT_MS [RMAX GMAX BMAX]
+//       Polls the screen pixel at X,Y until every channel lies between its minimum and its maximum (default
+//       255) and prints the CLOCK_MONOTONIC time (seconds) of the reading that matched; exits 1 on time-out.
+//       The maxima tell a colour from white: gold is r >= 181, g >= 141, b <= 120.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -90,6 +91,8 @@ int WaitPixel(Display* display, int argc, char** argv) {
   int const x = std::atoi(argv[2]), y = std::atoi(argv[3]);
   unsigned long const minimum[3] = {std::strtoul(argv[4], nullptr, 10), std::strtoul(argv[5], nullptr, 10),
                                     std::strtoul(argv[6], nullptr, 10)};
+  unsigned long maximum[3] = {255, 255, 255};
+  for (int i = 0; i < 3 && 8 + i < argc; ++i) maximum[i] = std::strtoul(argv[8 + i], nullptr, 10);
   double const deadline = Now() + std::atof(argv[7]) / 1000.0;
   Window const root = DefaultRootWindow(display);
   Visual const* visual = DefaultVisual(display, DefaultScreen(display));
@@ -102,7 +105,9 @@ int WaitPixel(Display* display, int argc, char** argv) {
       XDestroyImage(image);
       unsigned long const channels[3] = {(pixel & visual->red_mask) >> 16, (pixel & visual->green_mask) >> 8,
                                          pixel & visual->blue_mask};
-      if (channels[0] >= minimum[0] && channels[1] >= minimum[1] && channels[2] >= minimum[2]) {
+      bool inside = true;
+      for (int i = 0; i < 3; ++i) inside = inside && channels[i] >= minimum[i] && channels[i] <= maximum[i];
+      if (inside) {
         std::printf("%.6f\n", at);
         return 0;
       }
@@ -130,7 +135,8 @@ int main(int argc, char** argv) {
                      : mode == "waitpixel" ? WaitPixel(display, argc, argv)
                                            : 2;
   if (result == 2)
-    std::fputs("usage: vx-xbench bosskey WINDOW COUNT [KEY] [PAUSE_MS] | waitpixel X Y R G B MS\n", stderr);
+    std::fputs("usage: vx-xbench bosskey WINDOW COUNT [KEY] [PAUSE_MS] | waitpixel X Y R G B MS [R G B]\n",
+               stderr);
   XCloseDisplay(display);
   return result;
 }

@@ -4,10 +4,12 @@
   update    download and MD5 of the self-update against curl -o and openssl md5 (run.py)
   cache     cache cleaning (CleanFolder) of 10 000 files against rm -rf (cache.py)
   bosskey   F10 by XTEST -> main window unmapped / mapped again, 200 presses (peers/client.py bosskey)
+  login     launch -> login form on screen, our client against the peers on the same login page
+            (peers/client.py login)
   peers     start-up and memory of our client against Chromium app mode, surf and a bare WebKitGTK window,
             on the same game page (peers/client.py peers: the shared harness plus our client)
 
-Usage: python3 bench/all.py [--build build] [--only update,cache,bosskey,peers] [--rounds 5] [--presses 200]
+Usage: python3 bench/all.py [--build build] [--only update,cache,bosskey,login,peers] [--rounds 5] [--presses 200]
 Needs what README.md lists (chromium, surf, xvfb, openbox, xdotool, imagemagick, libxtst-dev, ...).
 """
 import argparse
@@ -25,7 +27,8 @@ sys.path.insert(0, str(HERE))
 import cache  # noqa: E402
 import run as update  # noqa: E402
 
-PARTS = ("update", "cache", "bosskey", "peers")
+PARTS = ("update", "cache", "bosskey", "login", "peers")
+BARE = (("floor-nocomp", "bare WebKitGTK window, no compositing"), ("webkit-floor", "bare WebKitGTK window"))
 
 
 def machine_notes():
@@ -64,6 +67,17 @@ def peers_rows(data):
     return rows
 
 
+def login_rows(data):
+    """(contender, launches OK, launches, median page request ms, median login form ms) per contender."""
+    rows = []
+    for c in data["contenders"]:
+        n = c["name"]
+        ok = [r[n] for r in data["rounds"] if n in r and r[n]["ok"]]
+        rows.append((n, len(ok), sum(1 for r in data["rounds"] if n in r), med([x["request_ms"] for x in ok]),
+                     med([x["form_ms"] for x in ok])))
+    return rows
+
+
 def fmt(x, nd=0):
     return "-" if x is None else "%.*f" % (nd, x)
 
@@ -90,6 +104,19 @@ def table(results, notes_start, notes_end):
             len(r["hide_us"]), r["hide_median_ms"], r["hide_p95_ms"]))
         out.append("| boss key F10 -> window mapped again (%d presses) | median %.2f ms, p95 %.2f ms | - | - |" % (
             len(r["show_us"]), r["show_median_ms"], r["show_p95_ms"]))
+    if "login" in results:
+        r = results["login"]
+        form = {n: login for n, _, _, _, login in login_rows(r)}
+        for name, label in BARE:
+            if name in r.get("ratios", {}):
+                out.append("| launch -> login form on screen (medians; ratio: median of per-round ratios) | %s ms"
+                           " | %s %s ms | %s |" % (fmt(form.get("diduda-vx")), label, fmt(form.get(name)),
+                                                   fmt(med(r["ratios"][name]), 2)))
+        out += ["", "Login form on screen in each client (medians; ms from the process start to the demo platform's"
+                " login page request, and to the first reading where the login button's pixel shows gold):", "",
+                "| contender | ok | page request ms | login form ms |", "|---|---|---|---|"]
+        for n, ok, total, request, form_ms in login_rows(r):
+            out.append("| %s | %d/%d | %s | %s |" % (n, ok, total, fmt(request), fmt(form_ms)))
     if "peers" in results:
         out += ["", "Game page in each client (medians; ours: login form from the launcher's start, game from the"
                 " click on a server card, which starts the game process; peers: from the process start):", "",
@@ -109,7 +136,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=str(ROOT / "build"))
     ap.add_argument("--only", default=",".join(PARTS), help="comma-separated parts of: " + ", ".join(PARTS))
-    ap.add_argument("--rounds", type=int, default=5, help="peers: counted rounds (default 5)")
+    ap.add_argument("--rounds", type=int, default=5, help="login, peers: counted rounds (default 5)")
     ap.add_argument("--presses", type=int, default=200, help="bosskey: presses each way (default 200)")
     ap.add_argument("--json", help="write every figure here")
     args = ap.parse_args()
@@ -130,6 +157,9 @@ def main():
     if "bosskey" in parts:
         print("\n# boss key", flush=True)
         results["bosskey"] = run_client("bosskey", ["--presses", str(args.presses)], build)
+    if "login" in parts:
+        print("\n# login form", flush=True)
+        results["login"] = run_client("login", ["-n", str(args.rounds)], build)
     if "peers" in parts:
         print("\n# peers", flush=True)
         results["peers"] = run_client("peers", ["-n", str(args.rounds)], build)

@@ -10,8 +10,10 @@ same page as the peers and its beacons reach the same recorder.
 
     python3 bench/peers/client.py peers [peers.py options]     the harness with our contenders added
     python3 bench/peers/client.py bosskey [--presses 200]      F10 -> main window unmapped / mapped
+    python3 bench/peers/client.py login [-n 5] [--only a,b]    launch -> login form on screen, ours and the
+                                                               peers on the same login page (login.py)
 
-Both start their own Xvfb at 1280x800 (openbox sizes the peers' windows to that; our main window
+All start their own Xvfb at 1280x800 (openbox sizes the peers' windows to that; our main window
 maximises itself to it) unless --display is given. See README.md.
 """
 import argparse
@@ -110,13 +112,14 @@ class XDriver:
 
 # ---------------------------------------------------------------------------------- demo platform
 class DemoPlatform:
-    """tools/demo-platform/server.py on a free port, its server list leading to game_url; its version service
-    answers "0" (no newer version), as the real one does on most starts."""
+    """tools/demo-platform/server.py on a free port, its server list leading to game_url (None: the platform's own
+    game page); its version service answers "0" (no newer version), as the real one does on most starts."""
 
     def __init__(self, branding, game_url, log):
         self.process = subprocess.Popen(
             [sys.executable, DEMO_PLATFORM, "--port", "0", "--quiet", "--branding-out", branding,
-             "--game-url", game_url, "--set", "answer=0"], stdout=subprocess.PIPE, stderr=log, text=True)
+             "--set", "answer=0"] + (["--game-url", game_url] if game_url else []),
+            stdout=subprocess.PIPE, stderr=log, text=True)
         line = self.process.stdout.readline()
         if not line.strip().isdigit():
             self.stop()
@@ -151,7 +154,8 @@ def cpu_ticks(members):
 
 
 class Road:
-    """One start of our client, driven to the game page; the times it saw on the way (monotonic s)."""
+    """One start of our client, driven to the game page; the times it saw on the way (monotonic s). Without a
+    beacon server (server None) the server list leads to the demo platform's own game page."""
 
     def __init__(self, c, server, desk, profile, tag, log, xbench):
         self.c, self.server, self.tag, self.profile = c, server, tag, profile
@@ -165,7 +169,8 @@ class Road:
         self.env.update(c.env)
         self.x = XDriver(self.env, xbench)
         self.log = log
-        self.platform = DemoPlatform(profile + "/branding.txt", server.url(tag) + "&play_gamecode", log)
+        self.platform = DemoPlatform(profile + "/branding.txt", server.url(tag) + "&play_gamecode" if server else None,
+                                     log)
         self.process = None
         self.t = {}
 
@@ -527,15 +532,15 @@ def run_bosskey(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("what", choices=("peers", "bosskey"))
+    ap.add_argument("what", choices=("peers", "bosskey", "login"))
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder (default: build)")
     ap.add_argument("--launcher", help="the program (default: BUILD/startup/diduda-vx)")
     ap.add_argument("--xbench", help="the X timer (default: BUILD/bench/vx-xbench)")
     ap.add_argument("--screen", default=SCREEN, help="Xvfb screen (default %s)" % SCREEN)
     ap.add_argument("--presses", type=int, default=200, help="bosskey: presses each way (default 200)")
     ap.add_argument("--pause", type=int, default=100, help="bosskey: ms between a change and the next press")
-    ap.add_argument("--display", help="bosskey: use this X display")
-    ap.add_argument("--json", help="bosskey: write the results here")
+    ap.add_argument("--display", help="bosskey, login: use this X display")
+    ap.add_argument("--json", help="write the results here (peers: default results/peers-DATE.json)")
     args, rest = ap.parse_known_args()
     default_paths(args)
     if args.what == "peers":
@@ -544,6 +549,9 @@ def main():
         if args.json:
             rest += ["--json", args.json]
         run_peers(args, rest)
+    elif args.what == "login":
+        import login  # here, not above: it imports this file as the module "client"
+        login.run(args, rest)
     else:
         if rest:
             ap.error("unknown options for bosskey: " + " ".join(rest))
