@@ -1,6 +1,7 @@
 #include "install/FirstStart.h"
 
 #include <string>
+#include <thread>
 
 #include "config/BrandStrings.h"
 #include "config/Settings.h"
@@ -9,6 +10,7 @@
 #include "install/Shortcut.h"
 #include "install/UninstallEntry.h"
 #include "install/VersionNumber.h"
+#include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "platform/Process.h"
@@ -57,7 +59,33 @@ void WriteMenuShortcuts(std::wstring const& installed) {
   (void)CreateShortcut(installed, L"-u", folder, UninstallShortcutName(), true);
 }
 
+// The worker is waited for when the program ends, also where it ends with exit() during the login.
+struct FirstStartWorker {
+  std::thread thread;
+  ~FirstStartWorker() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+FirstStartWorker& Worker() {
+  static FirstStartWorker worker;
+  return worker;
+}
+
 }  // namespace
+
+void StartFirstStart() {
+  FirstStartWorker& worker = Worker();
+  if (worker.thread.joinable()) return;
+  worker.thread = std::thread([] {
+    (void)platform::LowerThreadPriority();
+    EnsureInstalled();
+    platform::OutputDebugString(L"first start: done");
+  });
+}
+
+void WaitForFirstStart() { Worker().Join(); }
 
 void EnsureInstalled() {
   std::wstring const running = platform::GetModuleFileName();

@@ -54,7 +54,7 @@ bool CDidudaLogin::OnInitDialog() {
   ModifyStyle(0, WS_MINIMIZEBOX);
   CenterWindow();
   PositionPopup();
-  install::EnsureInstalled();
+  install::StartFirstStart();
   return true;
 }
 
@@ -69,7 +69,9 @@ void CDidudaLogin::ConfirmQuitLogin() {
   std::wstring const title = config::LoadBrandString(config::IDS_APP_TITLE);
   ui::CCustomMessageBox box;
   box.SetTitleAndText(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str()));
-  if (box.DoModal() == IDOK) std::exit(0);
+  if (box.DoModal() != IDOK) return;
+  install::WaitForFirstStart();
+  std::exit(0);
 }
 
 bool CDidudaLogin::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {

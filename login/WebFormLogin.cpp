@@ -1,5 +1,6 @@
 #include "login/WebFormLogin.h"
 
+#include "install/FirstStart.h"
 #include "platform/Window.h"
 #include "update/Updater.h"
 
@@ -9,6 +10,8 @@ std::wstring g_strLastNavigateUrl;
 
 void WebFormLogin::OnDocumentComplete(std::wstring const&) {
   if (!m_bDocSeen) {
+    // The check writes into the data folder that the first start makes.
+    install::WaitForFirstStart();
     update::CheckForUpdate();
     m_bDocSeen = true;
   }

@@ -180,13 +180,15 @@ class Road:
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
                                         start_new_session=True)
 
-    def popup(self):
+    def popup(self, interval=0.02):
         return wait_for(lambda: self.x.find_window(self.process.pid, lambda g: g[2:] == POPUP_SIZE), 30,
-                        "the login popup")[1]
+                        "the login popup", interval=interval)[1]
 
     def wait_login_page(self):
-        """Times the login page's request and the login form on screen (the button's pixel turns gold)."""
-        x, y, _, _ = self.popup()
+        """Times the login page's request and the login form on screen (the button's pixel turns gold). The
+        popup is looked for every 0.1 s: each look starts xdotool, and looking every 20 ms took a good part of
+        a core from the launcher while it started (the popup shows long before the page)."""
+        x, y, _, _ = self.popup(interval=0.1)
         watcher = subprocess.Popen([self.x.xbench, "waitpixel", str(x + LOGIN_BUTTON[0]), str(y + LOGIN_BUTTON[1]),
                                     "181", "141", "0", "30000"], stdout=subprocess.PIPE, text=True, env=self.env)
         wait_for(lambda: self.platform.requested("/login/mac/"), 30, "the login page's request", interval=0.005)

@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -108,6 +110,12 @@ bool StartProcess(std::wstring const& applicationName, std::wstring const& comma
 void ExitProcess(int code) {
   std::fflush(nullptr);
   ::_exit(code);
+}
+
+bool LowerThreadPriority(Error* error) {
+  // On Linux a thread id names the one thread here.
+  if (::setpriority(PRIO_PROCESS, ::gettid(), 10) == 0) return true;
+  return Fail(error, errno, "cannot lower the thread's priority");
 }
 
 }  // namespace platform

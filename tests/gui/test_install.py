@@ -89,11 +89,20 @@ def window_name(window):
 
 
 def login_window(pid):
-    """The login window: it is shown once its initialisation, which ends with the first-start routine, is
-    done."""
+    """The login window."""
     def find():
         return next((w for w in visible_windows(pid) if window_name(w) == LOGIN_TITLE), None)
     return wait_for(find, timeout=30, what="the login window")
+
+
+# The debug line of the first-start routine, which runs on a worker beside the login page.
+FIRST_START_DONE = "first start: done"
+
+
+def first_start_done(program):
+    """Waits for the first-start routine of a Program (started with capture_stderr) to end."""
+    while FIRST_START_DONE not in program.error_line(timeout=30):
+        pass
 
 
 def snapshot(folder, skip):
@@ -140,7 +149,10 @@ class InstallTest(unittest.TestCase):
         self.env = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CACHE_HOME=os.path.join(home, "cache"),
                         XDG_CONFIG_HOME=os.path.join(home, "config"),
                         DIDUDA_VX_UNINSTALL_DIR=os.path.join(home, "machine", "uninstall"),
-                        DIDUDA_VX_BRANDING=self.branding_without_platform())
+                        DIDUDA_VX_BRANDING=self.branding_without_platform(), DIDUDA_VX_DEBUG="1")
+        # What launched programs print, outside the home, whose contents some tests compare.
+        self.outputs, self.output_folder = {}, tempfile.mkdtemp(prefix="vx-install-output-")
+        self.addCleanup(shutil.rmtree, self.output_folder, ignore_errors=True)
 
     def branding_without_platform(self):
         """The built-in branding with the platform's addresses on a port that refuses connections, so no
@@ -161,30 +173,43 @@ class InstallTest(unittest.TestCase):
         wait_for(lambda: not processes_below(self.home), what="the test's programs to end")
 
     def first_start(self):
-        """Starts the downloaded copy by hand (no argument), waits for the login window and closes it."""
-        with Program(self.download, env=self.env) as launcher:
+        """Starts the downloaded copy by hand (no argument), waits for the login window and the first-start
+        routine, and closes it."""
+        with Program(self.download, env=self.env, capture_stderr=True) as launcher:
             login_window(launcher.process.pid)
+            first_start_done(launcher)
+
+    def started(self, pid):
+        """Waits for the login window of a program started by launch() and for its first-start routine; gives
+        the window."""
+        window = login_window(pid)
+        wait_for(lambda: FIRST_START_DONE in read(self.outputs[pid], "rb").decode(errors="replace"), timeout=30,
+                 what="the first start of process %d" % pid)
+        return window
 
     def launch(self, entry):
         """Starts a desktop entry as the desktop does; gives the pid of the installed copy it started."""
         before = set(processes_of(self.installed))
         # The started program inherits the output streams, so they go to a file rather than a pipe that
         # would stay open as long as the program runs.
-        with tempfile.TemporaryFile() as output:
+        path = os.path.join(self.output_folder, "launch-%d.log" % len(self.outputs))
+        with open(path, "wb") as output:
             launched = subprocess.run(["gio", "launch", entry], env=self.env, stdout=output, stderr=output)
-            output.seek(0)
-            self.assertEqual(launched.returncode, 0, output.read().decode(errors="replace"))
+        self.assertEqual(launched.returncode, 0, read(path, "rb").decode(errors="replace"))
         pids = wait_for(lambda: set(processes_of(self.installed)) - before, what="the program from " + entry)
         self.assertEqual(len(pids), 1)
-        return pids.pop()
+        pid = pids.pop()
+        self.outputs[pid] = path
+        return pid
 
     def end(self, pid):
         os.kill(pid, signal.SIGTERM)
         wait_for(lambda: pid not in processes_of(self.installed), what="the program to end")
 
     def test_first_start_of_a_downloaded_copy_installs_it(self):
-        with Program(self.download, env=self.env) as launcher:
+        with Program(self.download, env=self.env, capture_stderr=True) as launcher:
             login_window(launcher.process.pid)
+            first_start_done(launcher)
             classes = {window_class(w) for w in visible_windows(launcher.process.pid)}
         # Whatever the program file is called, its windows carry the class that its launcher entries name.
         self.assertEqual(classes, {("diduda-vx", ini_value(self.launcher_entry, "Desktop Entry", "StartupWMClass"))})
@@ -219,7 +244,7 @@ class InstallTest(unittest.TestCase):
         os.remove(self.uninstall_entry)
         pid = self.launch(renamed)
         self.assertEqual(cmdline(pid), [self.installed, "1"])
-        login_window(pid)
+        self.started(pid)
         self.end(pid)
         self.assertEqual({path: read(path) for path in entries}, entries)
         self.assertEqual(read(renamed), entries[self.desktop_entry])
@@ -232,14 +257,14 @@ class InstallTest(unittest.TestCase):
         mine = entries[self.desktop_entry].replace("Name=kelvogo" + PRODUCT, "Name=霜鼎")
         write(self.desktop_entry, mine)
         pid = self.launch(self.launcher_entry)
-        login_window(pid)
+        self.started(pid)
         self.end(pid)
         self.assertEqual(read(self.desktop_entry), mine)
 
     def test_a_newer_copy_replaces_the_installed_one_while_it_runs_and_an_older_one_does_not(self):
         self.first_start()
         running = self.launch(self.launcher_entry)
-        window = login_window(running)
+        window = self.started(running)
         place_program(NEXT_PROGRAM, self.download)
         self.first_start()
         self.assertEqual(read(self.installed, "rb"), read(NEXT_PROGRAM, "rb"))

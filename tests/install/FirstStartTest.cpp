@@ -34,6 +34,18 @@ std::string EntryText(std::string const& name, std::string const& arguments,
 
 using FirstStart = InstallTest;
 
+// The login starts the routine on a worker and waits for it before the update check; a second start while it
+// runs adds nothing, and waiting without a start returns at once.
+TEST_F(FirstStart, RunsOnAWorkerThatCanBeWaitedFor) {
+  install::WaitForFirstStart();
+  install::StartFirstStart();
+  install::StartFirstStart();
+  install::WaitForFirstStart();
+  EXPECT_EQ(ReadBytes(Installed()), ReadBytes(kRunning));
+  EXPECT_EQ(config::ReadSetting(L"Start", L"firststart", L""), L"0");
+  EXPECT_TRUE(fs::exists(UninstallEntry()));
+}
+
 TEST_F(FirstStart, InstallsACopyStartedFromElsewhere) {
   install::EnsureInstalled();
   EXPECT_EQ(ReadBytes(Installed()), ReadBytes(kRunning));

@@ -33,6 +33,10 @@ std::wstring GetApplicationName();
 // The argument vector that StartProcess hands to the new program (exposed for tests).
 std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine);
 
+// Makes the calling thread (only it) yield the processor to the rest of the program and to other programs:
+// for background work that should not slow what the player waits for.
+bool LowerThreadPriority(Error* error = nullptr);
+
 // Ends the process at once with the code; no destructors of static objects run.
 [[noreturn]] void ExitProcess(int code);
 
