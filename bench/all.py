@@ -8,8 +8,10 @@
             (peers/client.py login)
   peers     start-up and memory of our client against Chromium app mode, surf and a bare WebKitGTK window,
             on the same game page (peers/client.py peers: the shared harness plus our client)
+  where     our client's memory per process in the game, and what a second account beside the first adds
+            (memwhere.py --accounts 2)
 
-Usage: python3 bench/all.py [--build build] [--only update,cache,bosskey,login,peers] [--rounds 5] [--presses 200]
+Usage: python3 bench/all.py [--build build] [--only update,cache,bosskey,login,peers,where] [--rounds 5] [--presses 200]
 Needs what README.md lists (chromium, surf, xvfb, openbox, xdotool, imagemagick, libxtst-dev, ...).
 """
 import argparse
@@ -27,7 +29,11 @@ sys.path.insert(0, str(HERE))
 import cache  # noqa: E402
 import run as update  # noqa: E402
 
-PARTS = ("update", "cache", "bosskey", "login", "peers")
+PARTS = ("update", "cache", "bosskey", "login", "peers", "where")
+# Our client's figures against these peers, as per-round ratios (same round, so the machine's drift cancels out).
+RATIOS = (("own_mib", "anon+shmem while playing", ("floor-nocomp", "chromium-app")),
+          ("frame_ms", "first frame (ours from the server click)", ("floor-nocomp", "webkit-floor")),
+          ("hold_cores", "CPU cores while idle in the game", ("floor-nocomp", "webkit-floor")))
 BARE = (("floor-nocomp", "bare WebKitGTK window, no compositing"), ("webkit-floor", "bare WebKitGTK window"))
 
 
@@ -78,6 +84,26 @@ def login_rows(data):
     return rows
 
 
+def peer_ratios(data, ours="diduda-vx"):
+    """(figure, peer, median of the per-round ratios ours / peer, rounds) for RATIOS."""
+    out = []
+    for key, what, names in RATIOS:
+        for name in names:
+            ratios = [r[ours][key] / r[name][key] for r in data["rounds"]
+                      if ours in r and name in r and r[ours]["ok"] and r[name]["ok"] and r[ours].get(key)
+                      and r[name].get(key)]
+            if ratios:
+                out.append((what, name, med(ratios), len(ratios)))
+    return out
+
+
+def where_rows(rows):
+    """(process, MiB) of the first account in the game, the first's total, and what the second adds."""
+    first = [(r["process"], r["total"] / 1024) for r in rows if r["stage"] == "in game"]
+    second = sum(r["total"] for r in rows if r["stage"] == "two accounts" and r["process"].endswith(" (2nd)"))
+    return first, sum(mib for _, mib in first), second / 1024
+
+
 def fmt(x, nd=0):
     return "-" if x is None else "%.*f" % (nd, x)
 
@@ -126,9 +152,19 @@ def table(results, notes_start, notes_end):
             out.append("| %s | %d/%d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                 n, ok, total, fmt(login), fmt(frame), fmt(load), fmt(own, 1), fmt(pss, 1), fmt(cpu, 2),
                 fmt(hold, 2), fmt(fps)))
+        out += ["", "| ours / peer (median of per-round ratios) | peer | ratio | rounds |", "|---|---|---|---|"]
+        for what, name, ratio, rounds in peer_ratios(results["peers"]):
+            out.append("| %s | %s | %.2f | %d |" % (what, name, ratio, rounds))
         out.append("(CPU s: CPU time of the process tree from the start, ours from the click, to the memory reading"
                    " 5 s after the page's beacons; CPU cores in game: the tree's CPU time over the last 4 s of those"
                    " 5 s, while the page animates)")
+    if "where" in results:
+        first, total, second = where_rows(results["where"])
+        out += ["", "Our client in the game, anon+shmem PSS per process (memwhere.py --accounts 2):", "",
+                "| process | MiB |", "|---|---|"] + ["| %s | %.1f |" % row for row in first]
+        out.append("| all | %.1f |" % total)
+        if second:
+            out.append("| a second account beside the first adds | %.1f (%.2f × the first) |" % (second, second / total))
     return "\n".join(out) + "\n"
 
 
@@ -163,6 +199,17 @@ def main():
     if "peers" in parts:
         print("\n# peers", flush=True)
         results["peers"] = run_client("peers", ["-n", str(args.rounds)], build)
+    if "where" in parts:
+        print("\n# where the memory is", flush=True)
+        with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+            path = f.name
+        try:
+            subprocess.run([sys.executable, str(HERE / "memwhere.py"), "--build", str(build), "--accounts", "2",
+                            "--json", path], check=True)
+            with open(path) as f:
+                results["where"] = json.load(f)
+        finally:
+            os.unlink(path)
     notes_end = machine_notes()
     print(table(results, notes_start, notes_end))
     print("wall time %.0f s" % (time.monotonic() - t0))
