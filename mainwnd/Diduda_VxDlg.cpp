@@ -100,6 +100,10 @@ void CDiduda_VxDlg::BindHandlers() {
       FitToWorkArea();
       KillTimer(TIMER_REFIT);
     }
+    if (id == TIMER_IDLE_MEMORY) {
+      KillTimer(TIMER_IDLE_MEMORY);
+      ReleaseIdleMemory();
+    }
     return 0;
   });
   OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
@@ -157,6 +161,12 @@ bool CDiduda_VxDlg::OnInitDialog() {
   CenterWindow();
   ApplyMaxLayout();
 
+  // The game frame embeds itself into the socket below the title bar; its process is started from a
+  // short-lived worker so that the window never waits for it. It starts as soon as the socket has its place:
+  // what follows is not seen before the window shows.
+  if (m_gameSocket.CreateEmbedSocket(this, IDC_GAME_SOCKET, gameframe::PlaceGameFrame(GetClientRect(), false)))
+    std::thread(gameframe::StartGameFrameProcess, m_gameSocket.GetSafeHwnd(), m_strGameUrl).detach();
+
   m_pMaskDlg = std::make_unique<ui::CMenbanDlg>(this);
   if (m_pMaskDlg->Create(ui::CMenbanDlg::IDD, this))
     m_pMaskDlg->ShowWindow(SW_HIDE);
@@ -164,12 +174,9 @@ bool CDiduda_VxDlg::OnInitDialog() {
     m_pMaskDlg.reset();
 
   RegisterConfiguredHotkeys(this);
-
-  // The game frame embeds itself into the socket below the title bar; its process is started from a
-  // short-lived worker so that the window never waits for it.
-  if (m_gameSocket.CreateEmbedSocket(this, IDC_GAME_SOCKET, gameframe::PlaceGameFrame(GetClientRect(), false)))
-    std::thread(gameframe::StartGameFrameProcess, m_gameSocket.GetSafeHwnd(), m_strGameUrl).detach();
-  ReleaseIdleMemory();
+  // What the login held goes back once the game has started: tearing the login page's processes down now
+  // would take the processor from the game frame while it starts.
+  SetTimer(TIMER_IDLE_MEMORY, kIdleMemoryDelayMs);
   return true;
 }
 

@@ -37,6 +37,8 @@ class CDiduda_VxDlg : public platform::CDialog {
 
   static constexpr platform::UINT WM_TRAYICON = platform::WM_USER + 1;
   static constexpr std::uintptr_t TIMER_REFIT = 102;
+  static constexpr std::uintptr_t TIMER_IDLE_MEMORY = 103;
+  static constexpr unsigned kIdleMemoryDelayMs = 3000;
 
   CDiduda_VxDlg();
   ~CDiduda_VxDlg() override;
