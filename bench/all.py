@@ -43,16 +43,20 @@ def machine_notes():
         os.cpu_count(), gpu, subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
 
 
-def run_client(what, options, build):
+def run_script(argv, build):
+    """Runs a bench script (its path and arguments) with --build and --json; gives what it wrote."""
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
         path = f.name
     try:
-        subprocess.run([sys.executable, str(HERE / "peers" / "client.py"), what, "--build", str(build), "--json", path]
-                       + options, check=True)
+        subprocess.run([sys.executable] + argv + ["--build", str(build), "--json", path], check=True)
         with open(path) as f:
             return json.load(f)
     finally:
         os.unlink(path)
+
+
+def run_client(what, options, build):
+    return run_script([str(HERE / "peers" / "client.py"), what] + options, build)
 
 
 def med(xs):
@@ -201,15 +205,7 @@ def main():
         results["peers"] = run_client("peers", ["-n", str(args.rounds)], build)
     if "where" in parts:
         print("\n# where the memory is", flush=True)
-        with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
-            path = f.name
-        try:
-            subprocess.run([sys.executable, str(HERE / "memwhere.py"), "--build", str(build), "--accounts", "2",
-                            "--json", path], check=True)
-            with open(path) as f:
-                results["where"] = json.load(f)
-        finally:
-            os.unlink(path)
+        results["where"] = run_script([str(HERE / "memwhere.py"), "--accounts", "2"], build)
     notes_end = machine_notes()
     print(table(results, notes_start, notes_end))
     print("wall time %.0f s" % (time.monotonic() - t0))
