@@ -147,6 +147,11 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       OnDocumentComplete(url);
       return S_OK;
     }
+    case DISPID_ONFULLSCREEN: {
+      if (!params || params->cArgs < 1 || !params->rgvarg || params->rgvarg[0].vt != VT_BOOL) return E_INVALIDARG;
+      OnFullScreen(params->rgvarg[0].boolVal != 0);
+      return S_OK;
+    }
     case DISPID_BEFORENAVIGATE2: {
       if (!params || params->cArgs < 6 || !params->rgvarg) return E_INVALIDARG;
       VARIANT const& cancel = params->rgvarg[0];
@@ -162,6 +167,18 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
 HWND CWebBrowserBase::GetHostWindow() { return 0; }
 void CWebBrowserBase::OnDocumentComplete(std::wstring const&) {}
 void CWebBrowserBase::OnBeforeNavigate2(std::wstring const&, VARIANT_BOOL*) {}
+void CWebBrowserBase::OnFullScreen(bool) {}
+
+bool CWebBrowserBase::TranslateKey(UINT message, WPARAM wParam, LPARAM lParam) {
+  IOleInPlaceActiveObject* active = nullptr;
+  if (!m_pOleObject ||
+      FAILED(m_pOleObject->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active))))
+    return false;
+  MSG msg{FindDocumentWindow(), message, wParam, lParam};
+  HRESULT const used = active->TranslateAccelerator(&msg);
+  active->Release();
+  return used == S_OK;
+}
 
 HRESULT CWebBrowserBase::SaveObject() { return S_OK; }
 HRESULT CWebBrowserBase::GetMoniker(std::uint32_t, std::uint32_t, void** moniker) {

@@ -41,10 +41,15 @@ class CWebBrowserBase : public IDispatch,
   HRESULT Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  void* exception, UINT* argumentError) override;
 
-  // The host's own three operations.
+  // The host's own operations.
   virtual HWND GetHostWindow();
   virtual void OnDocumentComplete(std::wstring const& url);
   virtual void OnBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel);
+  virtual void OnFullScreen(bool fullScreen);  // the page entered or left its own full screen
+
+  // Offers a key to the control before the host window handles it: true when the page has it. A key that
+  // the page then leaves alone comes back to the host window (and is offered again, answered false).
+  bool TranslateKey(UINT message, WPARAM wParam, LPARAM lParam);
 
   // IOleClientSite
   HRESULT SaveObject() override;

@@ -8,6 +8,12 @@ namespace gameframe {
 inline constexpr platform::UINT WM_GAMEWND_CREATED = 3025;  // frame → main, sent: wParam = the frame's handle
 inline constexpr platform::UINT WM_GAMEWND_REFRESH = 3026;  // main → frame, posted: load the game address again
 inline constexpr platform::UINT WM_GAMEWND_RESIZE = 3027;   // main → frame, sent: wParam 1 = full screen
+// frame → main, posted: wParam 1 = the page took its own full screen (the Fullscreen API), 0 = it left it.
+// The main window answers with its own full screen; a resize with wParam 0 ends the page's as well.
+inline constexpr platform::UINT WM_GAMEWND_PAGEFULLSCREEN = 3028;
+// main → frame, posted: wParam 1 = the main window is hidden (the boss key): the page is hidden and silent;
+// 0 = it is shown again.
+inline constexpr platform::UINT WM_GAMEWND_HIDDEN = 3029;
 
 inline constexpr int kTitleBarHeight = 30;
 

@@ -5,6 +5,7 @@
 
 #include "gameframe/FrameMessages.h"
 #include "platform/App.h"
+#include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
 
@@ -14,10 +15,16 @@ using namespace platform;
 
 CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_hFrameWnd(frameWnd), m_strUrl(std::move(gameUrl)) {
   ModifyStyle(WS_CAPTION, 0);
-  OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM, LPARAM) -> LRESULT {
+  OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM wParam, LPARAM) -> LRESULT {
     // The main side has placed the frame (it sizes the embedding); the frame shows itself if hidden.
     if (!m_hFrameWnd) return 0;
     if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+    // The title strip is back: the page's full screen, if it had one, ends with the window's.
+    if (wParam == 0 && m_pView && m_pView->IsPageFullScreen()) m_pView->LeavePageFullScreen();
+    return 0;
+  });
+  OnMessage(WM_GAMEWND_HIDDEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    if (m_pView) m_pView->SetHidden(wParam != 0);
     return 0;
   });
   OnMessage(WM_GAMEWND_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
@@ -42,6 +49,11 @@ bool CGameWndDlg::OnInitDialog() {
   if (m_hFrameWnd) {
     m_pView = std::make_unique<CMyHtmlView>();
     m_pView->Create(this);
+    // The page's full screen is the main window's: the page is given the whole monitor.
+    m_pView->m_onPageFullScreen = [main = m_hFrameWnd](bool fullScreen) {
+      OutputDebugString(fullScreen ? L"game page: full screen entered" : L"game page: full screen left");
+      platform::PostMessage(main, WM_GAMEWND_PAGEFULLSCREEN, fullScreen ? 1 : 0);
+    };
     m_pView->Navigate2(m_strUrl);
     m_pView->MoveWindow(GetClientRect());
     platform::SendMessage(m_hFrameWnd, WM_GAMEWND_CREATED, GetSafeHwnd(), 0);
@@ -61,7 +73,10 @@ void CGameWndDlg::WatchFrameThread(CGameWndDlg* frame) {
   ExitProcess(0);
 }
 
+// The view's pre-translation runs first, as the focus is in the view: the page has every key before the
+// frame's rules, which then see only the keys that the page left alone.
 bool CGameWndDlg::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && m_pView && m_pView->PreTranslateMessage(message, wParam, lParam)) return true;
   if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) return false;
   if (message == WM_KEYDOWN && wParam == VK_F5) {
     if (m_pView) m_pView->Navigate2(m_strUrl);

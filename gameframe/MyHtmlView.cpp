@@ -20,6 +20,27 @@ void CMyHtmlView::OnDocumentComplete(std::wstring const&) {
   ReleaseFreeMemory();
 }
 
+void CMyHtmlView::OnFullScreen(bool fullScreen) {
+  if (m_onPageFullScreen) m_onPageFullScreen(fullScreen);
+}
+
+bool CMyHtmlView::IsPageFullScreen() {
+  VARIANT_BOOL fullScreen = 0;
+  IWebBrowser2* browser = GetWebBrowser2();
+  return browser && browser->get_FullScreen(&fullScreen) == S_OK && fullScreen;
+}
+
+void CMyHtmlView::LeavePageFullScreen() {
+  if (IWebBrowser2* browser = GetWebBrowser2()) browser->put_FullScreen(0);
+}
+
+void CMyHtmlView::SetHidden(bool hidden) {
+  IWebBrowser2* browser = GetWebBrowser2();
+  if (!browser) return;
+  browser->put_Muted(hidden ? -1 : 0);
+  browser->put_Visible(hidden ? 0 : -1);
+}
+
 // The one sink follows the current top-level document: disconnected from the last one, connected to
 // this one, so that it is connected at most once.
 void CMyHtmlView::ConnectSink() {

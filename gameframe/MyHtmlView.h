@@ -2,6 +2,7 @@
 // The game page view: the web browser control in the game frame. After every completed document it
 // connects its click sink to the current document, so that clicked links are written to the debug
 // channel; clicks, navigation, new windows and errors keep the browser's own course.
+#include <functional>
 #include <string>
 
 #include "browserhost/WebBrowserBase.h"
@@ -20,6 +21,20 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
 
   platform::HWND GetHostWindow() override { return m_hParent; }
   void OnDocumentComplete(std::wstring const& url) override;
+
+  // The view's own pre-translation: the page gets a key first; true when it has it.
+  bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+    return TranslateKey(message, wParam, lParam);
+  }
+
+  // The page's own full screen: told through m_onPageFullScreen, ended by LeavePageFullScreen.
+  std::function<void(bool fullScreen)> m_onPageFullScreen;
+  void OnFullScreen(bool fullScreen) override;
+  bool IsPageFullScreen();
+  void LeavePageFullScreen();
+  // While the main window is hidden the page is hidden too (document.hidden) and silent; a mute of its own
+  // stays as the page set it.
+  void SetHidden(bool hidden);
 
  private:
   void ConnectSink();

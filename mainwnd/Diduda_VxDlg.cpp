@@ -130,6 +130,17 @@ void CDiduda_VxDlg::BindHandlers() {
     m_hGameWnd = HWND(wParam);
     // The frame has just embedded itself: it takes the place of the current layout.
     NotifyGameResize(m_bFullScreen);
+    if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);
+    return 0;
+  });
+  OnMessage(gameframe::WM_GAMEWND_PAGEFULLSCREEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    OnPageFullScreen(wParam != 0);
+    return 0;
+  });
+  // Hidden is the boss key's state (or the tray's 隐藏): a hidden game plays no sound that could give the
+  // player away. A minimised one goes on playing, as a minimised browser would.
+  OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) -> LRESULT {
+    if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, shown ? 0 : 1);
     return 0;
   });
 }

@@ -86,6 +86,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   void Minimize();
   void EnterFullScreen(bool keepMinimizedByButton);
   void LeaveFullScreen();
+  void OnPageFullScreen(bool fullScreen);
   void ToggleVisibility();
   void OnHotkey(int id);
   void OnDoubleClick();
@@ -97,6 +98,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   ui::CTouchButton m_btnClose, m_btnMax, m_btnRestore, m_btnMin, m_btnServer, m_btnBossKey, m_btnFullScreen,
       m_btnRefresh, m_btnClearCache;
   bool m_bFullScreen = false;
+  bool m_bFullScreenForPage = false;  // full screen was entered because the game page asked for it
   bool m_bMaxMode = false;
   platform::CTrayIcon m_nid;
   bool m_bTrayIcon = false;

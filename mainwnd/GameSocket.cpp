@@ -5,7 +5,9 @@
 namespace mainwnd {
 
 platform::LRESULT CGameSocket::WindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (message == gameframe::WM_GAMEWND_CREATED && GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
+  bool const fromFrame =
+      message == gameframe::WM_GAMEWND_CREATED || message == gameframe::WM_GAMEWND_PAGEFULLSCREEN;
+  if (fromFrame && GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
   return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -94,6 +94,7 @@ void CDiduda_VxDlg::EnterFullScreen(bool keepMinimizedByButton) {
 
 void CDiduda_VxDlg::LeaveFullScreen() {
   m_bFullScreen = false;
+  m_bFullScreenForPage = false;  // the resize below ends the page's full screen too
   SetFullScreen(false);
   SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
   m_bMaxMode = true;
@@ -102,6 +103,18 @@ void CDiduda_VxDlg::LeaveFullScreen() {
   ShowTitleButtons(true);
   m_btnMax.ShowWindow(SW_HIDE);
   m_btnRestore.ShowWindow(SW_SHOW);
+}
+
+// The game page took its own full screen (its full-screen button) or left it. The window enters full
+// screen as with the full-screen button, so that the page really has the monitor it is told it has, and
+// leaves it with the page, unless the player had chosen full screen before the page asked.
+void CDiduda_VxDlg::OnPageFullScreen(bool fullScreen) {
+  if (fullScreen && !m_bFullScreen) {
+    EnterFullScreen(true);
+    m_bFullScreenForPage = true;
+  } else if (!fullScreen && m_bFullScreenForPage) {
+    LeaveFullScreen();
+  }
 }
 
 void CDiduda_VxDlg::ToggleVisibility() { ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW); }

@@ -354,6 +354,11 @@ class WindowImpl {
   // there), then to the focused control (a web page), and only when none took it to the window itself.
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, WindowImpl* self) {
     if (InputBlocked(self->m_owner)) return TRUE;
+    // The focus is in a window of another process embedded here (the game): the key is that window's, as
+    // keys belong to the window with the focus. Its own process filters it; this window's rules never see it.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    if (focus && GTK_IS_SOCKET(focus) && gtk_socket_get_plug_window(GTK_SOCKET(focus)))
+      return gtk_window_propagate_key_event(GTK_WINDOW(widget), event);
     UINT const vk = gtk::VirtualKeyFromKeyval(event->keyval);
     if (!vk) return FALSE;
     UINT const message = (event->state & GDK_MOD1_MASK) ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -633,6 +638,8 @@ bool CWnd::ShowWindow(int command) {
   }
   m_impl->CancelDeferredShow();
   WindowImpl::ShowTopLevel(this, command);
+  bool const visible = Alive(m_impl) && gtk_widget_get_visible(widget);
+  if (visible != wasVisible) SendMessage(WM_SHOWWINDOW, visible ? 1 : 0);
   return wasVisible;
 }
 

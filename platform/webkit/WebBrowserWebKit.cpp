@@ -9,6 +9,7 @@
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
 #include "HtmlEvents.h"
+#include "KeyDelivery.h"
 #include "PageWindows.h"
 #include "Rendering.h"
 #include "WebData.h"
@@ -28,6 +29,9 @@ constexpr char kDocumentCompleteScript[] = R"JS((function () {
   }
   if (document.readyState === 'complete') report(); else window.addEventListener('load', report, {once: true});
 })();)JS";
+
+// The document is one for every script world, so the host's world can end the page's full screen.
+constexpr char kExitFullScreenScript[] = "if (document.fullscreenElement) document.exitFullscreen();";
 
 constexpr char kClickHandler[] = "vxClick";
 constexpr char kClickScript[] = R"JS(document.addEventListener('click', function (event) {
@@ -206,6 +210,30 @@ class WebBrowserControl final : public IOleObject,
     *document = m_view && webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view)) ? new WebDocument(this, m_generation) : nullptr;
     return *document ? S_OK : S_FALSE;
   }
+  HRESULT get_FullScreen(VARIANT_BOOL* fullScreen) override {
+    if (!fullScreen) return E_POINTER;
+    *fullScreen = m_pageFullScreen ? -1 : 0;
+    return S_OK;
+  }
+  // The page's element leaves full screen as it would on Escape: WebKit then says leave-fullscreen.
+  HRESULT put_FullScreen(VARIANT_BOOL fullScreen) override {
+    if (fullScreen) return E_INVALIDARG;
+    if (!m_view) return E_FAIL;
+    if (m_pageFullScreen)
+      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), kExitFullScreenScript, -1, kScriptWorld,
+                                          nullptr, nullptr, nullptr, nullptr);
+    return S_OK;
+  }
+  HRESULT put_Visible(VARIANT_BOOL visible) override {
+    if (!m_view) return E_FAIL;
+    visible ? gtk_widget_show(m_view) : gtk_widget_hide(m_view);
+    return S_OK;
+  }
+  HRESULT put_Muted(VARIANT_BOOL muted) override {
+    if (!m_view) return E_FAIL;
+    webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(m_view), muted != 0);
+    return S_OK;
+  }
 
   // IConnectionPointContainer / IConnectionPoint: the browser's events.
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
@@ -293,6 +321,9 @@ class WebBrowserControl final : public IOleObject,
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnPress), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), this);
+    webkit::KeyDelivery::Watch(m_view);
     gtk_widget_set_can_focus(m_view, TRUE);
     m_outer = GTK_WIDGET(g_object_ref_sink(gtk_event_box_new()));
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_outer), TRUE);
@@ -329,7 +360,8 @@ class WebBrowserControl final : public IOleObject,
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(window));
     event->key.keyval = keyval;
-    event->key.time = GDK_CURRENT_TIME;
+    // A time of its own: the view tells this key from any other by it (KeyDelivery).
+    event->key.time = guint32(g_get_monotonic_time() / 1000);
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &count) && count > 0)
@@ -360,6 +392,15 @@ class WebBrowserControl final : public IOleObject,
     args[6].pdispVal = static_cast<IWebBrowser2*>(this);
     DISPPARAMS params{args, 7};
     m_sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  }
+
+  void FireFullScreen(bool fullScreen) {
+    if (!m_sink) return;
+    VARIANT state;
+    state.vt = VT_BOOL;
+    state.boolVal = fullScreen ? -1 : 0;
+    DISPPARAMS params{&state, 1};
+    m_sink->Invoke(DISPID_ONFULLSCREEN, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
   }
 
   void FireDocumentComplete(std::wstring const& url) {
@@ -397,6 +438,21 @@ class WebBrowserControl final : public IOleObject,
   // A click into the page gives it the keyboard, as it would in a browser window.
   static gboolean OnPress(GtkWidget* view, GdkEvent*, WebBrowserControl*) {
     if (!gtk_widget_has_focus(view)) gtk_widget_grab_focus(view);
+    return FALSE;
+  }
+
+  // The page asks for full screen (after a click or a key) or leaves it: WebKit goes on as in any browser
+  // window, and the host hears of it, so that it can give the page the whole screen.
+  static gboolean OnEnterFullScreen(WebKitWebView*, WebBrowserControl* self) {
+    Hold const hold(self);
+    self->m_pageFullScreen = true;
+    self->FireFullScreen(true);
+    return FALSE;
+  }
+  static gboolean OnLeaveFullScreen(WebKitWebView*, WebBrowserControl* self) {
+    Hold const hold(self);
+    self->m_pageFullScreen = false;
+    self->FireFullScreen(false);
     return FALSE;
   }
 
@@ -479,6 +535,7 @@ class WebBrowserControl final : public IOleObject,
   std::map<std::uint32_t, DocumentSink> m_documentSinks;
   std::uint32_t m_nextCookie = 0;
   std::uint32_t m_generation = 0;
+  bool m_pageFullScreen = false;
   GtkWidget* m_outer = nullptr;
   GtkWidget* m_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;

@@ -69,6 +69,7 @@ struct VARIANT {
   std::uint16_t vt = VT_EMPTY;
   std::wstring bstrVal;                // VT_BSTR
   std::int32_t lVal = 0;               // VT_I4
+  VARIANT_BOOL boolVal = 0;            // VT_BOOL
   VARIANT_BOOL* pboolVal = nullptr;    // VT_BOOL | VT_BYREF
   VARIANT* pvarVal = nullptr;          // VT_VARIANT | VT_BYREF
   struct IDispatch* pdispVal = nullptr;  // VT_DISPATCH

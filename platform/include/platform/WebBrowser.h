@@ -1,8 +1,8 @@
 #pragma once
 // The web browser control: a web view (WebKitGTK) behind the COM-style contract of an in-place activated
 // control. OleCreate makes one for a client site; the control asks its site CanInPlaceActivate,
-// GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250) and
-// DocumentComplete (259) through the advised sink's Invoke, and offers IWebBrowser2.
+// GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250),
+// OnFullScreen (254) and DocumentComplete (259) through the advised sink's Invoke, and offers IWebBrowser2.
 #include <string>
 
 #include "platform/Ole.h"
@@ -14,6 +14,7 @@ inline constexpr IID IID_IWebBrowser2{0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0
 inline constexpr IID DIID_DWebBrowserEvents2{0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
 
 inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
+inline constexpr DISPID DISPID_ONFULLSCREEN = 254;  // one VT_BOOL: the page took (true) or left its full screen
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
 inline constexpr IID DIID_HTMLDocumentEvents2{0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
@@ -45,6 +46,16 @@ struct IWebBrowser2 : IDispatch {
   // with the connection point DIID_HTMLDocumentEvents2, whose sinks get the clicks of that document
   // (DISPID_HTMLELEMENTEVENTS2_ONCLICK with the event object).
   virtual HRESULT get_Document(IDispatch** document) = 0;
+  // The page's own full screen (the Fullscreen API): whether an element of the page holds it; the host
+  // can only end it (VARIANT_FALSE), as the player would with Escape. The page enters it on its own and
+  // says so through OnFullScreen.
+  virtual HRESULT get_FullScreen(VARIANT_BOOL* fullScreen) = 0;
+  virtual HRESULT put_FullScreen(VARIANT_BOOL fullScreen) = 0;
+  // Whether the page is on screen: a hidden page is told so (document.hidden) and stops drawing, as in a
+  // browser window that is not shown.
+  virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
+  // Silences everything the page plays, without touching what the page itself muted.
+  virtual HRESULT put_Muted(VARIANT_BOOL muted) = 0;
 
  protected:
   ~IWebBrowser2() = default;
