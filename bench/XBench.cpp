@@ -5,6 +5,9 @@
 //       (default 100) press it again and wait for its MapNotify. One line per press pair:
 //       "<µs key press -> unmapped> <µs key press -> mapped>". Exits 1 when a window change does not come
 //       within 5 s.
+//   vx-xbench presskeys COUNT KEY PAUSE_MS
+//       COUNT times: press KEY, release it 20 ms later, wait PAUSE_MS. One line per press: the CLOCK_MONOTONIC
+//       time (ms) at which the X server had the press.
 //   vx-xbench waitpixel X Y RMIN GMIN BMIN TIMEOUT_MS [RMAX GMAX BMAX]
 //       Polls the screen pixel at X,Y until every channel lies between its minimum and its maximum (default
 //       255) and prints the CLOCK_MONOTONIC time (seconds) of the reading that matched; exits 1 on time-out.
@@ -47,6 +50,35 @@ void PressKey(Display* display, KeyCode code) {
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   XFlush(display);
+}
+
+void Sleep(int ms) {
+  timespec const ts{ms / 1000, long(ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+int PressKeys(Display* display, int argc, char** argv) {
+  if (argc < 5) return 2;
+  int const count = std::atoi(argv[2]);
+  KeySym const sym = XStringToKeysym(argv[3]);
+  int const pauseMs = std::atoi(argv[4]);
+  KeyCode const code = XKeysymToKeycode(display, sym);
+  if (sym == NoSymbol || code == 0) {
+    std::fprintf(stderr, "no key for %s\n", argv[3]);
+    return 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);  // the server has handled the press when this returns
+    double const pressed = Now() * 1000.0;
+    Sleep(20);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::printf("%.3f\n", pressed);
+    std::fflush(stdout);
+    Sleep(pauseMs);
+  }
+  return 0;
 }
 
 int BossKey(Display* display, int argc, char** argv) {
@@ -132,10 +164,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   int const result = mode == "bosskey"     ? BossKey(display, argc, argv)
+                     : mode == "presskeys" ? PressKeys(display, argc, argv)
                      : mode == "waitpixel" ? WaitPixel(display, argc, argv)
                                            : 2;
   if (result == 2)
-    std::fputs("usage: vx-xbench bosskey WINDOW COUNT [KEY] [PAUSE_MS] | waitpixel X Y R G B MS [R G B]\n",
+    std::fputs("usage: vx-xbench bosskey WINDOW COUNT [KEY] [PAUSE_MS] | presskeys COUNT KEY PAUSE_MS | "
+               "waitpixel X Y R G B MS [R G B]\n",
                stderr);
   XCloseDisplay(display);
   return result;

@@ -12,6 +12,8 @@ same page as the peers and its beacons reach the same recorder.
     python3 bench/peers/client.py bosskey [--presses 200]      F10 -> main window unmapped / mapped
     python3 bench/peers/client.py login [-n 5] [--only a,b]    launch -> login form on screen, ours and the
                                                                peers on the same login page (login.py)
+    python3 bench/peers/client.py keys [-n 3] [--presses 100]  X key press -> the page's keydown, ours and the
+                                                               bare WebKitGTK window (keys.py)
 
 All start their own Xvfb at 1280x800 (openbox sizes the peers' windows to that; our main window
 maximises itself to it) unless --display is given. See README.md.
@@ -534,7 +536,7 @@ def run_bosskey(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("what", choices=("peers", "bosskey", "login"))
+    ap.add_argument("what", choices=("peers", "bosskey", "login", "keys"))
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder (default: build)")
     ap.add_argument("--launcher", help="the program (default: BUILD/startup/diduda-vx)")
     ap.add_argument("--xbench", help="the X timer (default: BUILD/bench/vx-xbench)")
@@ -554,6 +556,9 @@ def main():
     elif args.what == "login":
         import login  # here, not above: it imports this file as the module "client"
         login.run(args, rest)
+    elif args.what == "keys":
+        import keys  # as login
+        keys.run(args, rest)
     else:
         if rest:
             ap.error("unknown options for bosskey: " + " ".join(rest))
