@@ -21,6 +21,15 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
     if (!IsWindowVisible()) ShowWindow(SW_SHOW);
     // The title strip is back: the page's full screen, if it had one, ends with the window's.
     if (wParam == 0 && m_pView && m_pView->IsPageFullScreen()) m_pView->LeavePageFullScreen();
+    if ((wParam != 0) != m_bMainFullScreen) {
+      m_bMainFullScreen = wParam != 0;
+      SetTimer(kTimerFullScreenState, kFullScreenStateDelayMs);
+    }
+    FollowMainFullScreen();
+    return 0;
+  });
+  OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (id == kTimerFullScreenState) ShowFullScreenState();
     return 0;
   });
   OnMessage(WM_GAMEWND_HIDDEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -34,6 +43,7 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     Default();
     if (m_pView) m_pView->MoveWindow(GetClientRect());
+    FollowMainFullScreen();
     return 0;
   });
   OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
@@ -71,6 +81,24 @@ void CGameWndDlg::WatchFrameThread(CGameWndDlg* frame) {
   frame->PostMessage(WM_CLOSE);
   std::this_thread::sleep_for(1000ms);
   ExitProcess(0);
+}
+
+// The frame's own full-screen state follows the main window's once the frame has the size that goes with
+// it and the page has had a moment to take it, or later where no such size comes (another monitor than the
+// first): WebKit tells the page that it is full screen, or no longer, when its window says so, and so the
+// page learns it after its new size, as in a browser window.
+void CGameWndDlg::FollowMainFullScreen() {
+  Rect const frame = GetWindowRect(), screen = GetScreenRect();
+  bool const coversScreen = frame.Width() == screen.Width() && frame.Height() == screen.Height();
+  if (coversScreen == m_bMainFullScreen && m_bShownFullScreen != m_bMainFullScreen)
+    SetTimer(kTimerFullScreenState, kPageTakesSizeMs);
+}
+
+void CGameWndDlg::ShowFullScreenState() {
+  KillTimer(kTimerFullScreenState);
+  if (m_bShownFullScreen == m_bMainFullScreen) return;
+  m_bShownFullScreen = m_bMainFullScreen;
+  SetFullScreen(m_bShownFullScreen);
 }
 
 // The view's pre-translation runs first, as the focus is in the view: the page has every key before the

@@ -27,7 +27,16 @@ class CGameWndDlg : public platform::CDialog {
   bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
  private:
+  static constexpr platform::UINT kTimerFullScreenState = 1;
+  static constexpr platform::UINT kFullScreenStateDelayMs = 500;
+  static constexpr platform::UINT kPageTakesSizeMs = 100;
+
+  void FollowMainFullScreen();
+  void ShowFullScreenState();
+
   std::unique_ptr<CMyHtmlView> m_pView;
+  bool m_bMainFullScreen = false;   // as the main window's last resize said
+  bool m_bShownFullScreen = false;  // the frame's own state, which the page is told
   platform::HWND m_hFrameWnd;
   std::wstring m_strUrl;
 };

@@ -648,7 +648,18 @@ bool CWnd::IsIconic() const { return Alive(m_impl) && m_impl->m_iconic; }
 bool CWnd::IsZoomed() const { return Alive(m_impl) && m_impl->m_zoomed; }
 
 void CWnd::SetFullScreen(bool fullScreen) {
-  if (!Alive(m_impl) || !m_impl->m_topLevel || GTK_IS_PLUG(m_impl->m_widget)) return;
+  if (!Alive(m_impl) || !m_impl->m_topLevel) return;
+  // An embedded window has no window manager that would make it full screen: it states its state itself
+  // (the state of the window it is embedded in), and GDK, which reads the state back, tells its widgets.
+  if (GTK_IS_PLUG(m_impl->m_widget)) {
+    GdkWindow* window = m_impl->GdkWin();
+    if (!window) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    std::vector<unsigned long> state;
+    if (fullScreen) state.push_back(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_FULLSCREEN"));
+    x11::SetProperty32(display, gdk_x11_window_get_xid(window), "_NET_WM_STATE", XA_ATOM, state);
+    return;
+  }
   GtkWindow* window = GTK_WINDOW(m_impl->m_widget);
   fullScreen ? gtk_window_fullscreen(window) : gtk_window_unfullscreen(window);
 }

@@ -3,6 +3,7 @@
 // BeforeNavigate2; a user script in an isolated world reports each completed document (every frame),
 // which becomes DocumentComplete. A page sees no object of the host and cannot reach that script world.
 #include <atomic>
+#include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
 
 #include "../gtk/KeyState.h"
@@ -224,9 +225,16 @@ class WebBrowserControl final : public IOleObject,
                                           nullptr, nullptr, nullptr, nullptr);
     return S_OK;
   }
+  // A hidden view loses the keyboard focus of its window: it gets it back when shown again.
   HRESULT put_Visible(VARIANT_BOOL visible) override {
     if (!m_view) return E_FAIL;
-    visible ? gtk_widget_show(m_view) : gtk_widget_hide(m_view);
+    if (!visible && gtk_widget_get_visible(m_view)) {
+      m_focusedWhenHidden = gtk_widget_is_focus(m_view);
+      gtk_widget_hide(m_view);
+    } else if (visible && !gtk_widget_get_visible(m_view)) {
+      gtk_widget_show(m_view);
+      if (m_focusedWhenHidden) gtk_widget_grab_focus(m_view);
+    }
     return S_OK;
   }
   HRESULT put_Muted(VARIANT_BOOL muted) override {
@@ -441,13 +449,20 @@ class WebBrowserControl final : public IOleObject,
     return FALSE;
   }
 
-  // The page asks for full screen (after a click or a key) or leaves it: WebKit goes on as in any browser
-  // window, and the host hears of it, so that it can give the page the whole screen.
-  static gboolean OnEnterFullScreen(WebKitWebView*, WebBrowserControl* self) {
+  // The page asks for full screen (after a click or a key) or leaves it, and the host hears of it. WebKit
+  // makes the view's window full screen and tells the page once the window's state says so. A window
+  // embedded in another program's (the game frame) is made full screen by its embedder, which the host
+  // asks: its state follows, and the page learns of it with its new size. Already full screen, it is in
+  // place at once.
+  static gboolean OnEnterFullScreen(WebKitWebView* view, WebBrowserControl* self) {
     Hold const hold(self);
     self->m_pageFullScreen = true;
     self->FireFullScreen(true);
-    return FALSE;
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GdkWindow* shown = window ? gtk_widget_get_window(window) : nullptr;
+    bool const embedded = window && GTK_IS_PLUG(window);
+    bool const fullScreen = shown && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_FULLSCREEN);
+    return embedded && !fullScreen;
   }
   static gboolean OnLeaveFullScreen(WebKitWebView*, WebBrowserControl* self) {
     Hold const hold(self);
@@ -536,6 +551,7 @@ class WebBrowserControl final : public IOleObject,
   std::uint32_t m_nextCookie = 0;
   std::uint32_t m_generation = 0;
   bool m_pageFullScreen = false;
+  bool m_focusedWhenHidden = false;
   GtkWidget* m_outer = nullptr;
   GtkWidget* m_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;

@@ -25,4 +25,17 @@ std::vector<unsigned long> Property32(GdkDisplay* display, unsigned long window,
   return values;
 }
 
+void SetProperty32(GdkDisplay* display, unsigned long window, char const* name, unsigned long type,
+                   std::vector<unsigned long> const& values) {
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  Atom const property = gdk_x11_get_xatom_by_name_for_display(display, name);
+  gdk_x11_display_error_trap_push(display);
+  if (values.empty())
+    XDeleteProperty(xdisplay, window, property);
+  else
+    XChangeProperty(xdisplay, window, property, type, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(values.data()), int(values.size()));
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
 }  // namespace platform::x11

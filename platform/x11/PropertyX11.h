@@ -11,4 +11,8 @@ namespace platform::x11 {
 std::vector<unsigned long> Property32(GdkDisplay* display, unsigned long window, char const* name,
                                       unsigned long type);
 
+// Writes (or, with an empty list, removes) a window's 32-bit property of the given type.
+void SetProperty32(GdkDisplay* display, unsigned long window, char const* name, unsigned long type,
+                   std::vector<unsigned long> const& values);
+
 }  // namespace platform::x11

@@ -1,0 +1,234 @@
+// Records what a browser game relies on, every event with its values in order, and sends the records to
+// the recorder that served the page (POST record?run=RUN, a JSON array of records). The digits are the
+// page's own commands and are cancelled; every other key takes the browser's default action.
+"use strict";
+
+const run = new URLSearchParams(location.search).get("run") || "unnamed";
+const page = Math.random().toString(36).slice(2, 10);
+let seq = 0;
+let queued = [];
+let sending = false;
+
+// In order, one batch at a time, so the recorder gets them as they happened whatever the network does.
+function flush() {
+  if (sending || queued.length === 0) return;
+  const batch = queued;
+  queued = [];
+  sending = true;
+  fetch(`record?run=${encodeURIComponent(run)}`, {method: "POST", body: JSON.stringify(batch),
+                                                   headers: {"Content-Type": "application/json"}})
+    .catch(() => { queued = batch.concat(queued); })
+    .finally(() => { sending = false; flush(); });
+}
+
+function record(type, values) {
+  const entry = Object.assign({type, seq: seq++, page, t: Date.now()}, values || {});
+  queued.push(entry);
+  flush();
+  return entry;
+}
+
+// A dialog blocks the page; the recorder learns that it opens before it does, with nothing left queued.
+function recordNow(type, values) {
+  const entry = Object.assign({type, seq: seq++, page, t: Date.now()}, values || {});
+  const batch = queued.concat([entry]);
+  queued = [];
+  const request = new XMLHttpRequest();
+  request.open("POST", `record?run=${encodeURIComponent(run)}`, false);
+  request.setRequestHeader("Content-Type", "application/json");
+  try {
+    request.send(JSON.stringify(batch));
+  } catch (error) {
+    queued = batch.concat(queued);
+  }
+}
+
+function viewport() {
+  return {innerWidth, innerHeight, screenWidth: screen.width, screenHeight: screen.height};
+}
+
+function fullscreenId() {
+  return document.fullscreenElement ? document.fullscreenElement.id || document.fullscreenElement.tagName : null;
+}
+
+// The state the test asks for between its steps (not an event: the recorder keeps it apart).
+function state() {
+  return Object.assign(viewport(), {
+    fullscreenElement: fullscreenId(), hidden: document.hidden, visibilityState: document.visibilityState,
+    focused: document.hasFocus(), field: field.value,
+    audioContext: audio.context ? audio.context.state : null,
+    audioContextTime: audio.context ? audio.context.currentTime : null,
+    audioElementPaused: audio.element ? audio.element.paused : null,
+    audioElementTime: audio.element ? audio.element.currentTime : null,
+  });
+}
+
+// Commands from the test, by long polling: only "state" (report the state above).
+async function listen() {
+  for (;;) {
+    try {
+      const answer = await fetch(`command?run=${encodeURIComponent(run)}&page=${page}`, {cache: "no-store"});
+      if (answer.status === 200) {
+        const command = await answer.json();
+        if (command.name === "state") record("state", Object.assign({request: command.id}, state()));
+      }
+    } catch (error) {
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
+// Keys.
+function keyValues(event) {
+  return {key: event.key, code: event.code, repeat: event.repeat, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey,
+          altKey: event.altKey, target: event.target.id || event.target.tagName};
+}
+
+const commands = {
+  Digit1: () => {
+    recordNow("dialog-opening", {kind: "alert"});
+    const returned = alert("oracle alert");
+    record("dialog", {kind: "alert", returned: String(returned)});
+  },
+  Digit2: () => {
+    recordNow("dialog-opening", {kind: "confirm"});
+    const returned = confirm("oracle confirm");
+    record("dialog", {kind: "confirm", returned: String(returned)});
+  },
+  Digit3: () => {
+    recordNow("dialog-opening", {kind: "prompt"});
+    const returned = prompt("oracle prompt", "");
+    record("dialog", {kind: "prompt", returned: String(returned)});
+  },
+  Digit4: () => {
+    document.getElementById("stage").requestFullscreen().then(
+      () => record("fullscreen-request", {result: "resolved"}),
+      (error) => record("fullscreen-request", {result: "rejected " + error.name}));
+  },
+  Digit5: () => startSound(),
+};
+
+addEventListener("keydown", (event) => {
+  record("keydown", keyValues(event));
+  const command = commands[event.code];
+  if (command && !event.repeat) {
+    event.preventDefault();
+    command();
+  } else if (command) {
+    event.preventDefault();
+  }
+});
+addEventListener("keyup", (event) => {
+  record("keyup", keyValues(event));
+  if (commands[event.code]) event.preventDefault();
+});
+
+// The text field.
+const field = document.getElementById("field");
+field.addEventListener("input", (event) => record("input", {value: field.value, inputType: event.inputType}));
+
+// The mouse, coordinates relative to the page.
+function mouseValues(event) {
+  return {button: event.button, x: event.clientX, y: event.clientY, detail: event.detail,
+          target: event.target.id || event.target.tagName};
+}
+for (const type of ["mousedown", "mouseup", "click", "dblclick", "auxclick"]) {
+  addEventListener(type, (event) => record(type, mouseValues(event)));
+}
+addEventListener("contextmenu", (event) => {
+  event.preventDefault();  // a game's own right button, not the browser's menu
+  record("contextmenu", mouseValues(event));
+});
+addEventListener("wheel", (event) => record("wheel", {sign: Math.sign(event.deltaY), x: event.clientX,
+                                                       y: event.clientY}));
+
+// Full screen, visibility, size.
+document.addEventListener("fullscreenchange", () => record("fullscreenchange",
+                                                           Object.assign({element: fullscreenId()}, viewport())));
+document.addEventListener("fullscreenerror", () => record("fullscreenerror", {}));
+document.addEventListener("visibilitychange", () => record("visibilitychange",
+                                                           {hidden: document.hidden, state: document.visibilityState}));
+addEventListener("resize", () => record("resize", viewport()));
+
+// Sound: an oscillator through Web Audio and a looping <audio> element with the recorder's tone.
+const audio = {context: null, element: null};
+function startSound() {
+  if (audio.context) return;
+  audio.context = new AudioContext();
+  audio.context.addEventListener("statechange", () => record("audio-context", {state: audio.context.state}));
+  const oscillator = audio.context.createOscillator();
+  const gain = audio.context.createGain();
+  oscillator.frequency.value = 330;
+  gain.gain.value = 0.2;
+  oscillator.connect(gain).connect(audio.context.destination);
+  oscillator.start();
+  audio.context.resume();
+  audio.element = new Audio("tone.wav");
+  audio.element.loop = true;
+  audio.element.addEventListener("playing", () => record("audio-element", {event: "playing"}));
+  let reported = false;
+  audio.element.addEventListener("timeupdate", () => {
+    if (!reported && audio.element.currentTime > 0.3) {
+      reported = true;
+      record("audio-element", {event: "advancing"});
+    }
+  });
+  audio.element.play().then(() => record("audio-play", {result: "resolved"}),
+                            (error) => record("audio-play", {result: "rejected " + error.name}));
+}
+
+// WebGL: a context of each version, cleared to a colour of its own and read back.
+function webgl(kind, colour) {
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 4;
+  const gl = canvas.getContext(kind);
+  if (!gl) return {created: false, pixel: null};
+  gl.clearColor(colour[0] / 255, colour[1] / 255, colour[2] / 255, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  const pixel = new Uint8Array(4);
+  gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  return {created: true, pixel: Array.from(pixel)};
+}
+
+// Saves: a visit counter in local storage and in IndexedDB, read at load and written one higher.
+function openDatabase() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open("oracle", 1);
+    request.onupgradeneeded = () => request.result.createObjectStore("saves");
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+async function storage() {
+  const local = localStorage.getItem("oracle.visits");
+  localStorage.setItem("oracle.visits", String(Number(local || 0) + 1));
+  let stored = null;
+  let saved = false;
+  try {
+    const database = await openDatabase();
+    stored = await new Promise((resolve, reject) => {
+      const request = database.transaction("saves").objectStore("saves").get("visits");
+      request.onsuccess = () => resolve(request.result === undefined ? null : request.result);
+      request.onerror = () => reject(request.error);
+    });
+    saved = await new Promise((resolve) => {
+      const transaction = database.transaction("saves", "readwrite");
+      transaction.objectStore("saves").put((stored || 0) + 1, "visits");
+      transaction.oncomplete = () => resolve(true);
+      transaction.onerror = () => resolve(false);
+    });
+    database.close();
+  } catch (error) {
+    stored = "error " + error.name;
+  }
+  record("storage", {localStorage: local, indexedDB: stored, saved});
+}
+
+addEventListener("load", () => {
+  record("load", Object.assign({hidden: document.hidden}, viewport()));
+  record("webgl1", webgl("webgl", [51, 102, 153]));
+  record("webgl2", webgl("webgl2", [204, 51, 102]));
+  storage();
+  listen();
+});
