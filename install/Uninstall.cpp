@@ -28,11 +28,14 @@ void RemoveShortcuts() {
   (void)DeleteFolderAndNotify(menu + L"/" + LauncherShortcutName());
 }
 
-// The program named on the command line goes for good; its res folder (settings, log, icon) to the trash.
+// The program named on the command line goes for good; its res folder (settings, log, icon) and the login
+// slots of further copies (their web data) to the trash.
 void RemoveProgram(std::wstring const& program) {
   if (!program.starts_with(L'/')) return;
   if (platform::PathFileExists(program) && IsProgramFile(program)) (void)platform::DeleteFile(program);
   (void)DeleteFolderAndNotify(platform::ParentPath(program) + L"/res");
+  std::wstring const slots = platform::ParentPath(program) + L"/slots";
+  if (platform::PathFileExists(slots)) (void)DeleteFolderAndNotify(slots);
 }
 
 void RemoveEmptyMenuFolders() {

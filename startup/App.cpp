@@ -1,6 +1,7 @@
 #include "startup/App.h"
 
 #include "config/DataFolder.h"
+#include "config/LoginSlot.h"
 #include "gameframe/GameFrameRole.h"
 #include "install/Uninstall.h"
 #include "mainwnd/LauncherRole.h"
@@ -22,8 +23,6 @@ CDiduda_VxApp::CDiduda_VxApp(RoleEntries entries) : m_entries(std::move(entries)
 bool CDiduda_VxApp::InitInstance() {
   // Windows where there is a display; roles without windows work without one.
   platform::InitWindowing();
-  // Both processes keep the web pages' data (cookies, local storage, cache) in the same folders.
-  platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
   SetRegistryKey(kRegistryKeyName);
   std::wstring const commandLine = platform::GetCommandLine();
   switch (SelectFirstRole(commandLine)) {
@@ -40,7 +39,11 @@ bool CDiduda_VxApp::InitInstance() {
     case FirstRole::FrameOrLauncher:
       break;
   }
+  // A launcher takes a login slot of its own; its game frame keeps the web pages' data (cookies, local
+  // storage, cache) in the same folders, the slot's.
   FrameArguments const frame = ParseFrameArguments(commandLine);
+  int const slot = frame.frameWnd != 0 ? config::CurrentLoginSlot() : config::TakeLoginSlot();
+  platform::ConfigureWebData(config::LoginSlotFolder(slot) + L"webdata", config::LoginSlotFolder(slot) + L"webcache");
   if (frame.frameWnd != 0) return m_entries.startGameFrame(frame.frameWnd, frame.gameUrl);
   m_entries.runLauncher();
   return false;

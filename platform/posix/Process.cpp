@@ -56,6 +56,15 @@ std::wstring GetCommandLine() { return CommandLineText(); }
 // Once the program's file is replaced (a newer copy installed over it) or deleted while it runs, the
 // kernel adds " (deleted)" to the link. The program still goes by the path it was started from: its
 // folder, its name and the copy that a new process of it starts.
+std::optional<std::wstring> GetEnvironmentVariable(std::string const& name) {
+  char const* value = std::getenv(name.c_str());
+  return value ? std::optional<std::wstring>(FromUtf8(value)) : std::nullopt;
+}
+
+bool SetEnvironmentVariable(std::string const& name, std::wstring const& value) {
+  return ::setenv(name.c_str(), ToUtf8(value).c_str(), 1) == 0;
+}
+
 std::wstring GetModuleFileName() {
   char buffer[PATH_MAX];
   ssize_t const length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -28,6 +28,9 @@ class Uninstall : public InstallTest {
     fs::create_directories(AppData() / "cache");
     WriteBytes(AppData() / "cache" / "vxdorntmp.exe", "a downloaded update");
     WriteBytes(DataFolder() / "res" / "update.log", "log");
+    fs::create_directories(DataFolder() / "slots" / "2" / "webdata");
+    WriteBytes(DataFolder() / "slots" / "2" / "webdata" / "cookies.sqlite", "a second account's login");
+    WriteBytes(DataFolder() / "slots" / "2.lock", "");
   }
   void TearDown() override { install::SetConfirmPrompt(nullptr); }
 
@@ -73,6 +76,8 @@ TEST_F(Uninstall, OkHandsOverToACopyThatRemovesTheFootprint) {
     EXPECT_TRUE(fs::exists(TrashFiles() / name)) << name;
   EXPECT_EQ(ReadBytes(TrashFiles() / "res" / "update.log"), "log");
   EXPECT_TRUE(fs::exists(TrashFiles() / "res" / "systemset.ini"));
+  EXPECT_FALSE(fs::exists(DataFolder() / "slots")) << "no login slot of a further copy is left behind";
+  EXPECT_EQ(ReadBytes(TrashFiles() / "slots" / "2" / "webdata" / "cookies.sqlite"), "a second account's login");
   // What stays: the data folder, the cache with the uninstall copy and the update, the per-user entry.
   EXPECT_TRUE(fs::is_directory(DataFolder()));
   EXPECT_TRUE(fs::exists(Installed())) << "a copy of another name in the data folder stays";

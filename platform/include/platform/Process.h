@@ -4,6 +4,7 @@
 // The program works on one raw command-line string. A process started by a shell or a desktop entry
 // sees its arguments joined with single spaces (beginning with the program path). A process started
 // by StartProcess with an application name sees exactly the command line its parent built.
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +33,11 @@ std::wstring GetApplicationName();
 
 // The argument vector that StartProcess hands to the new program (exposed for tests).
 std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine);
+
+// The process's environment. Set a variable before the program starts threads of its own: the programs it
+// starts then inherit it.
+std::optional<std::wstring> GetEnvironmentVariable(std::string const& name);
+[[nodiscard]] bool SetEnvironmentVariable(std::string const& name, std::wstring const& value);
 
 // Makes the calling thread (only it) yield the processor to the rest of the program and to other programs:
 // for background work that should not slow what the player waits for.
