@@ -4,15 +4,18 @@
 #include <thread>
 
 #include "config/BrandStrings.h"
+#include "config/LoginSlot.h"
 #include "gameframe/FrameMessages.h"
 #include "gameframe/GameFrameProcess.h"
 #include "login/DidudaLogin.h"
 #include "mainwnd/CacheCleaning.h"
+#include "mainwnd/Copies.h"
 #include "mainwnd/Hotkeys.h"
 #include "mainwnd/IdleMemory.h"
 #include "mainwnd/ServerName.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
+#include "platform/ProgramWindows.h"
 #include "platform/Text.h"
 #include "ui/CustomMessageBox.h"
 #include "ui/MyMemDC.h"
@@ -78,7 +81,9 @@ void CDiduda_VxDlg::BindHandlers() {
   OnCommand(IDC_BTN_CLEARCACHE, [this] { StartCacheCleaning(); });
   // The tray menu's commands wait for nothing: one chosen while a message box is open is dropped.
   OnCommand(ID_TRAY_SHOWHIDE, [this] {
-    if (IsWindowEnabled()) ToggleVisibility();
+    if (!IsWindowEnabled()) return;
+    ToggleVisibility();
+    ShareVisibility(GetSafeHwnd(), IsWindowVisible());
   });
   OnCommand(ID_TRAY_CLEARCACHE, [this] {
     if (IsWindowEnabled()) StartCacheCleaning();
@@ -137,6 +142,19 @@ void CDiduda_VxDlg::BindHandlers() {
     OnPageFullScreen(wParam != 0);
     return 0;
   });
+  // Other copies of the program: the boss key or the tray of one of them, the copy that holds the hotkeys.
+  OnMessage(WM_COPIES_VISIBILITY, [this](WPARAM shown, LPARAM) -> LRESULT {
+    FollowOtherCopy(shown != 0);
+    return 0;
+  });
+  OnMessage(WM_COPIES_HOTKEYS, [this](WPARAM holder, LPARAM) -> LRESULT {
+    if (m_bHotkeysElsewhere) WatchHotkeyHolder(HWND(holder));
+    return 0;
+  });
+  OnMessage(WM_COPIES_FULLSCREEN, [this](WPARAM, LPARAM) -> LRESULT {
+    m_bFullScreen ? LeaveFullScreen() : EnterFullScreen(true);
+    return 0;
+  });
   // Hidden is the boss key's state (or the tray's 隐藏): a hidden game plays no sound that could give the
   // player away. A minimised one goes on playing, as a minimised browser would.
   OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) -> LRESULT {
@@ -184,7 +202,9 @@ bool CDiduda_VxDlg::OnInitDialog() {
   else
     m_pMaskDlg.reset();
 
-  RegisterConfiguredHotkeys(this);
+  // Other copies find this one by its mark; the hotkeys are this copy's or another's.
+  MarkProgramWindow(GetSafeHwnd());
+  TakeHotkeys();
   // What the login held goes back once the game has started: tearing the login page's processes down now
   // would take the processor from the game frame while it starts.
   SetTimer(TIMER_IDLE_MEMORY, kIdleMemoryDelayMs);
@@ -236,13 +256,14 @@ void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
     style.argb = 0xFFFFF3CD;
     style.centred = false;
     int const x = leftWidth + 5;
-    ui::DrawString(dc, FormatText(L"[ %ls ]", m_strServerName.c_str()), style,
+    std::wstring const slot = LoginSlotLabel(config::CurrentLoginSlot());
+    ui::DrawString(dc, FormatText(L"[ %ls%ls ]", m_strServerName.c_str(), slot.c_str()), style,
                    {x, 4, std::max(x + 1, client.right), gameframe::kTitleBarHeight});
   }
 }
 
 void CDiduda_VxDlg::AddTrayIcon() {
-  std::wstring tip = GetWindowText();
+  std::wstring tip = GetWindowText() + LoginSlotLabel(config::CurrentLoginSlot());
   if (tip.size() > 127) tip.resize(127);
   m_nid.SetMenu(TrayMenu());
   m_nid.Add(this, WM_TRAYICON, 273, tip);

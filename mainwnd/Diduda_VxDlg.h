@@ -2,6 +2,7 @@
 // The main window: caption-less and skinned, with its own 30-pixel title bar (the server's name and nine
 // image buttons), a tray icon and two system-wide hotkeys. It first runs the login, then embeds the game
 // frame of a second process below its title bar. Only the two exit paths end it.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,10 @@ class CDiduda_VxDlg : public platform::CDialog {
   void OnPageFullScreen(bool fullScreen);
   void ToggleVisibility();
   void OnHotkey(int id);
+  // Several copies: the hotkeys taken or watched for, another copy's boss key followed.
+  void TakeHotkeys();
+  void WatchHotkeyHolder(platform::HWND holder);
+  void FollowOtherCopy(bool shown);
   void OnDoubleClick();
   bool IsForeground() const;
   void InvalidateStrip();
@@ -108,6 +113,9 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::wstring m_strServerName;
   std::unique_ptr<ui::Image> m_pTitleLeft, m_pTitleMid, m_pTitleRight;
   int m_bMinimizedByButton = 0;
+  bool m_bHotkeysElsewhere = false;  // another copy of the program holds the hotkeys
+  std::uint64_t m_nWatchSerial = 0;  // the generation of watches for the holder's end
+  std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this
   CGameSocket m_gameSocket;
 };
 

@@ -13,4 +13,8 @@ std::wstring DecodeUrlText(std::wstring_view text);
 // empty without "svname".
 std::wstring ServerNameFromGameUrl(std::wstring_view gameUrl);
 
+// What tells a copy of the program in login slot `slot` from the others, after the server name and the tray
+// tip: nothing for the first slot, " · 账号N" for slot N.
+std::wstring LoginSlotLabel(int slot);
+
 }  // namespace mainwnd

@@ -2,8 +2,12 @@
 // transitions between them and what triggers them: buttons, hotkeys, mouse and tray.
 #include "gameframe/FrameMessages.h"
 #include "mainwnd/Diduda_VxDlg.h"
+#include "mainwnd/Copies.h"
 #include "mainwnd/Hotkeys.h"
 #include "platform/Messages.h"
+#include "platform/ProgramWindows.h"
+
+#include <algorithm>
 
 namespace mainwnd {
 
@@ -128,6 +132,8 @@ bool CDiduda_VxDlg::IsForeground() const {
   return window && window->GetParent() == this;
 }
 
+// The boss key acts on this window as it always has, and every other copy of the program follows: hidden
+// with it, or shown with it. The full-screen key belongs to the copy in front, which need not be this one.
 void CDiduda_VxDlg::OnHotkey(int id) {
   if (id == HOTKEY_ID_BOSSKEY) {
     if (m_bMinimizedByButton) {
@@ -137,12 +143,56 @@ void CDiduda_VxDlg::OnHotkey(int id) {
     } else {
       ToggleVisibility();
     }
+    ShareVisibility(GetSafeHwnd(), IsWindowVisible());
   } else if (id == HOTKEY_ID_FULLSCREEN && IsForeground()) {
     if (m_bFullScreen)
       LeaveFullScreen();
     else
       EnterFullScreen(true);
+  } else if (id == HOTKEY_ID_FULLSCREEN) {
+    HWND const front = GetForegroundWindow();
+    for (HWND copy : OtherCopies(GetSafeHwnd()))
+      if (copy == front) (void)platform::PostMessage(copy, WM_COPIES_FULLSCREEN);
   }
+}
+
+// Another copy's boss key: this window takes the same visibility, coming back as the boss key brings it.
+void CDiduda_VxDlg::FollowOtherCopy(bool shown) {
+  if (!shown) {
+    if (IsWindowVisible()) ShowWindow(SW_HIDE);
+    return;
+  }
+  if (m_bMinimizedByButton) {
+    ShowWindow(SW_SHOW);
+    m_bMaxMode ? Maximize() : Restore();
+  } else if (!IsWindowVisible()) {
+    ShowWindow(SW_SHOW);
+  }
+}
+
+// One copy at a time holds the hotkeys (the X server gives a key to one grab). A copy that finds them held
+// by another copy waits for that copy's end, or for a copy that says it took them, and tries again; the
+// keys go on working for every copy through the holder (OnHotkey).
+void CDiduda_VxDlg::TakeHotkeys() {
+  std::vector<ConfiguredHotkey> const tried = RegisterConfiguredHotkeys(this);
+  bool const missing = std::any_of(tried.begin(), tried.end(), [](auto const& hotkey) { return !hotkey.registered; });
+  std::vector<HWND> const others = OtherCopies(GetSafeHwnd());
+  m_bHotkeysElsewhere = missing && !others.empty();
+  if (!missing && !tried.empty()) AnnounceHotkeyHolder(GetSafeHwnd());
+  if (m_bHotkeysElsewhere)
+    for (HWND other : others) WatchHotkeyHolder(other);
+}
+
+void CDiduda_VxDlg::WatchHotkeyHolder(HWND holder) {
+  std::uint64_t const serial = m_nWatchSerial;
+  std::weak_ptr<int> const alive = m_pAlive;
+  platform::WatchWindowEnd(holder, [this, serial, alive] {
+    // This window may have gone since (the watch outlives it), and a retry since starts watches of its own.
+    if (alive.lock() && serial == m_nWatchSerial && m_bHotkeysElsewhere) {
+      ++m_nWatchSerial;
+      TakeHotkeys();
+    }
+  });
 }
 
 void CDiduda_VxDlg::OnDoubleClick() { IsZoomed() ? ApplyNormalLayout() : ApplyMaxLayout(); }

@@ -4,6 +4,7 @@
 #include "config/LoginSlot.h"
 #include "gameframe/GameFrameRole.h"
 #include "install/Uninstall.h"
+#include "mainwnd/Copies.h"
 #include "mainwnd/LauncherRole.h"
 #include "platform/Process.h"
 #include "platform/WebBrowser.h"
@@ -15,7 +16,7 @@ namespace startup {
 
 RoleEntries ProductRoleEntries() {
   return {update::RunReplaceMode, install::RunUninstallConfirm, install::RunUninstallCleanup,
-          gameframe::StartGameFrame, mainwnd::RunLauncher};
+          gameframe::StartGameFrame, mainwnd::RunLauncher, mainwnd::RunToggle};
 }
 
 CDiduda_VxApp::CDiduda_VxApp(RoleEntries entries) : m_entries(std::move(entries)) {}
@@ -36,6 +37,9 @@ bool CDiduda_VxApp::InitInstance() {
     case FirstRole::UninstallCleanup:
       m_entries.runUninstallCleanup(commandLine);
       return false;
+    case FirstRole::Toggle:
+      // Hides or shows the running copies and ends at once: no slot, no window of its own.
+      platform::ExitProcess(m_entries.runToggle ? m_entries.runToggle() : 1);
     case FirstRole::FrameOrLauncher:
       break;
   }

@@ -16,6 +16,7 @@ struct RoleEntries {
   std::function<void(std::wstring const&)> runUninstallCleanup;
   std::function<bool(std::int32_t, std::wstring const&)> startGameFrame;  // true: a frame window exists
   std::function<void()> runLauncher;
+  std::function<int()> runToggle;  // the exit code
 };
 
 RoleEntries ProductRoleEntries();

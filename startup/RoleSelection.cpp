@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::wstring_view kFrameSwitch = L"-frameWnd=";
 constexpr std::wstring_view kUrlSwitch = L"-gameurl=";
+constexpr std::wstring_view kToggleSwitch = L" --toggle";
 
 }  // namespace
 
@@ -16,6 +17,8 @@ FirstRole SelectFirstRole(std::wstring_view commandLine) {
   if (first == L"-d") return FirstRole::Replace;
   if (last == L"-u" && commandLine.find(kFrameSwitch) == std::wstring_view::npos) return FirstRole::UninstallConfirm;
   if (first == L"-u") return FirstRole::UninstallCleanup;
+  if (commandLine.ends_with(kToggleSwitch) && commandLine.find(kFrameSwitch) == std::wstring_view::npos)
+    return FirstRole::Toggle;
   return FirstRole::FrameOrLauncher;
 }
 

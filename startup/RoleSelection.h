@@ -13,6 +13,7 @@ enum class FirstRole {
   Replace,           // starts with "-d"
   UninstallConfirm,  // ends with "-u" and carries no "-frameWnd="
   UninstallCleanup,  // starts with "-u"
+  Toggle,            // ends with " --toggle" (after the program path) and carries no "-frameWnd="
   FrameOrLauncher,   // decided by ParseFrameArguments
 };
 

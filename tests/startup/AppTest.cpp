@@ -25,6 +25,7 @@ Dispatch RunWith(std::string commandLine, bool frameCreated = true) {
         return frameCreated;
       },
       [&] { calls += "launcher "; },
+      [&] { return 0; },  // toggle: its process would end here, so no case takes it
   };
   char* argv[] = {commandLine.data()};
   platform::InitCommandLine(1, argv);

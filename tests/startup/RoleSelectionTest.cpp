@@ -28,6 +28,10 @@ TEST(SelectFirstRole, TestsReplaceThenConfirmThenCleanup) {
       {L"u", FirstRole::FrameOrLauncher},
       {L"-D /x", FirstRole::FrameOrLauncher},
       {L"/p -U", FirstRole::FrameOrLauncher},
+      {L"/usr/bin/diduda-vx --toggle", FirstRole::Toggle},
+      {L"--toggle", FirstRole::FrameOrLauncher},  // a program path comes first
+      {L"/p --toggle 1", FirstRole::FrameOrLauncher},
+      {L"\"/p\" -frameWnd=5 -gameurl=http://a/ --toggle", FirstRole::FrameOrLauncher},
   };
   for (auto const& c : kCases) {
     SCOPED_TRACE(platform::ToUtf8(c.commandLine));

@@ -9,7 +9,7 @@
                                                  the game's script and sprite sheet, cacheable for an hour,
                                                  with an ETag (a matching If-None-Match gets 304)
     GET /game/beacon?event=...                   what the page reports: event=load (with w, h, best,
-                                                 visits, server), event=keydown (key, code) for the first
+                                                 visits, server, account), event=keydown (key, code) for the first
                                                  32 keys of a page, event=resize (w, h); answers 204
     GET /game/service?from=...[&close=1]         the service page that the game page and the server list
                                                  open in a window of their own; it names the visitor's

@@ -495,6 +495,6 @@
   requestAnimationFrame(frame);
   window.addEventListener("load", () => {
     canvas.focus();
-    report({ event: "load", w: W, h: H, best, visits, server: serverName });
+    report({ event: "load", w: W, h: H, best, visits, server: serverName, account: document.body.dataset.account || "" });
   });
 })();

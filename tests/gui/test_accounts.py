@@ -1,0 +1,161 @@
+"""Several accounts at once: two copies of the launcher against the demo platform, each logged in with an
+account of its own, then the boss key, the tray, a start while they are hidden and --toggle for both."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
+from demo_platform import DemoPlatform  # noqa: E402
+
+LAUNCHER = os.environ["VX_LAUNCHER"]
+ACCOUNT_FIELD = (539, 205)  # in the login popup
+FIRST_SERVER = (124, 218)
+LOGIN_BUTTON = (507, 345)
+
+
+def mapped(window):
+    return "IsViewable" in run("xwininfo", "-id", str(window))
+
+
+def children(pid):
+    result = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True)
+    return [int(p) for p in result.stdout.split()]
+
+
+class Copy:
+    """One start of the launcher; its main window once it has one."""
+
+    def __init__(self, env, *arguments):
+        self.program = Program(LAUNCHER, *arguments, env=env, capture_stderr=True)
+        self.pid = self.program.process.pid
+        self.main = None
+
+    def popup(self):
+        def find():
+            for window in visible_windows(self.pid):
+                try:
+                    if geometry(window)[2:] == (705, 470):
+                        return window
+                except subprocess.CalledProcessError:
+                    pass  # gone meanwhile
+            return None
+        return wait_for(find, timeout=30, what="the login popup")
+
+    def form_shown(self, shown):
+        x, y, _, _ = geometry(self.popup())
+        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+        return (red > 180 and green > 140) == shown
+
+    def kill(self):
+        for child in children(self.pid):
+            os.kill(child, signal.SIGKILL)
+        if self.program.process.poll() is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self.program.process.wait()
+
+
+class SeveralAccountsTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vx-accounts-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        branding = os.path.join(self.home, "branding.txt")
+        self.platform = DemoPlatform("--branding-out", branding, "--quiet")
+        self.addCleanup(self.platform.stop)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), DIDUDA_VX_BRANDING=branding,
+                        DIDUDA_VX_UNINSTALL_DIR=os.path.join(self.home, "uninstall"), DIDUDA_VX_DEBUG="1")
+        self.env.pop("DIDUDA_VX_SLOT", None)
+        self.copies = []
+        self.addCleanup(lambda: [c.kill() for c in self.copies])
+
+    def loads(self):
+        return [b for b in self.platform.state("game")["beacons"] if b.get("event") == "load"]
+
+    def play(self, account):
+        """Starts a copy, logs in with `account` (the form must be there: no login carried over from another
+        copy), picks the first server and waits for the game page of that account."""
+        copy = Copy(self.env, "1")
+        self.copies.append(copy)
+        copy.popup()
+        wait_for(lambda: copy.form_shown(True), timeout=30, what=f"the login form for {account}")
+        time.sleep(0.5)
+        x, y, _, _ = geometry(copy.popup())
+        click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
+        run("xdotool", "type", "--delay", "30", account)
+        key("Return")
+        wait_for(lambda: copy.form_shown(False), timeout=30, what="the server list")
+        time.sleep(1)
+        before = len(self.loads())
+        x, y, _, _ = geometry(copy.popup())
+        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        wait_for(lambda: len(self.loads()) > before, timeout=40, what=f"the game page of {account}")
+        self.assertEqual(self.loads()[-1]["account"], account)
+        copy.main = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] > 705), None),
+                             what="the main window")
+        return copy
+
+    def refresh(self, copy):
+        """F5 in the copy's game: the page loads again with the copy's own cookies. Answers the account."""
+        before = len(self.loads())
+        run("xdotool", "windowactivate", "--sync", str(copy.main))  # the copies lie on top of each other
+        x, y, w, h = geometry(copy.main)
+        click(x + w // 2, y + h // 2)
+        key("F5")
+        wait_for(lambda: len(self.loads()) > before, timeout=30, what="the game page after F5")
+        return self.loads()[-1]["account"]
+
+    def states(self):
+        return [mapped(c.main) for c in self.copies]
+
+    def test_two_accounts_one_boss_key_and_ways_back(self):
+        first = self.play("alice")
+        second = self.play("bob")
+        self.assertTrue(os.path.isdir(os.path.join(self.home, "data", "kelvogo", "dorn", "slots", "2", "webdata")))
+        # Each game keeps its own account, whatever the other copy did.
+        self.assertEqual((self.refresh(first), self.refresh(second)), ("alice", "bob"))
+
+        # One press of the boss key hides both copies and the next shows both.
+        key("F10")
+        wait_for(lambda: self.states() == [False, False], what="both copies hidden by F10")
+        key("F10")
+        wait_for(lambda: self.states() == [True, True], what="both copies back after F10")
+
+        # A start while every copy is hidden brings them back and starts nothing more.
+        key("F10")
+        wait_for(lambda: self.states() == [False, False], what="both copies hidden")
+        third = Copy(self.env, "1")
+        self.assertEqual(third.program.process.wait(20), 0)
+        wait_for(lambda: self.states() == [True, True], what="both copies shown by a new start")
+
+        # --toggle hides and shows them the way F10 does, and ends at once.
+        for expected in ([False, False], [True, True]):
+            toggle = subprocess.run([LAUNCHER, "--toggle"], env=self.env, capture_output=True, timeout=20)
+            self.assertEqual(toggle.returncode, 0, toggle.stderr)
+            wait_for(lambda: self.states() == expected, what=f"--toggle: {expected}")
+
+        # The copy that holds the keys is killed: the other one takes them over.
+        first.kill()
+        self.copies.remove(first)
+        time.sleep(1.5)  # the remaining copy takes the keys within a second of the holder's end
+        key("F10")
+        wait_for(lambda: not mapped(second.main), what="F10 hiding the remaining copy once the holder is gone")
+        key("F10")
+        wait_for(lambda: mapped(second.main), what="the remaining copy back after F10")
+
+    def test_without_copies_toggle_says_so(self):
+        toggle = subprocess.run([LAUNCHER, "--toggle"], env=self.env, capture_output=True, text=True, timeout=20)
+        self.assertEqual(toggle.returncode, 1)
+        self.assertIn("no copy of the program runs", toggle.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
