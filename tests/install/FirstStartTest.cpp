@@ -6,6 +6,7 @@
 #include "InstallFixture.h"
 #include "Processes.h"
 #include "TempFolder.h"
+#include "VersionedCopy.h"
 #include "config/Settings.h"
 #include "install/FirstStart.h"
 #include "install/Footprint.h"
@@ -17,6 +18,7 @@
 namespace installtest {
 namespace {
 
+using testsupport::CopyWithVersion;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
