@@ -74,6 +74,21 @@ bool CreateDirectory(std::wstring const& path, Error* error) {
   return Fail(error, "cannot create the folder " + ToUtf8(path));
 }
 
+bool CreatePrivateDirectory(std::wstring const& path, Error* error) {
+  if (::mkdir(ToUtf8(path).c_str(), 0700) == 0) return true;
+  return Fail(error, "cannot create the folder " + ToUtf8(path));
+}
+
+bool MakeDirectoryPrivate(std::wstring const& path, Error* error) {
+  std::string const name = ToUtf8(path);
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return Fail(error, "cannot look at " + name);
+  if (!S_ISDIR(info.st_mode)) return Fail(error, ENOTDIR, name + " is not a folder");
+  if ((info.st_mode & 077) == 0) return true;
+  if (::chmod(name.c_str(), info.st_mode & 07700) == 0) return true;
+  return Fail(error, "cannot make " + name + " private");
+}
+
 bool CopyFile(std::wstring const& from, std::wstring const& to, bool failIfExists, Error* error) {
   std::string const target = ToUtf8(to);
   if (failIfExists && PathFileExists(to)) return Fail(error, EEXIST, "cannot copy over " + target);

@@ -13,6 +13,10 @@ bool PathFileExists(std::wstring const& path);  // a file or a folder
 bool IsDirectory(std::wstring const& path);
 // Creates one folder; fails when it exists or its parent is missing.
 [[nodiscard]] bool CreateDirectory(std::wstring const& path, Error* error = nullptr);
+// Creates one folder that only its owner may enter (mode 0700); fails as CreateDirectory does.
+[[nodiscard]] bool CreatePrivateDirectory(std::wstring const& path, Error* error = nullptr);
+// Takes every permission of group and others from an existing folder; its owner's stay as they are.
+[[nodiscard]] bool MakeDirectoryPrivate(std::wstring const& path, Error* error = nullptr);
 // Copies a file. The new content is written beside the target and renamed into place, so a reader
 // (or a process running the old file) never sees a torn file. The source's permission bits are kept.
 [[nodiscard]] bool CopyFile(std::wstring const& from, std::wstring const& to, bool failIfExists,
