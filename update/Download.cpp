@@ -1,5 +1,4 @@
 #include <exception>
-#include <limits>
 
 #include "platform/CodeSignature.h"
 #include "platform/Debug.h"
@@ -17,15 +16,22 @@
 namespace update {
 namespace {
 
-std::int64_t SizeAsCounter(std::uint64_t size) {
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
-}
+// The download's bytes are checked before anything runs them; bytes that fail, or a download that never
+// completed, are deleted rather than left at a fixed path for whatever looks there next.
+class UnverifiedDownload {
+ public:
+  explicit UnverifiedDownload(std::wstring path) : m_path(std::move(path)) {}
+  UnverifiedDownload(UnverifiedDownload const&) = delete;
+  UnverifiedDownload& operator=(UnverifiedDownload const&) = delete;
+  ~UnverifiedDownload() {
+    if (!m_kept) (void)platform::DeleteFile(m_path);
+  }
+  void Keep() { m_kept = true; }
 
-// The size of the temporary file, which is created when missing; -1 when it cannot be opened.
-std::int64_t SizeBeforeDownload(std::wstring const& path) {
-  auto const file = platform::AppendingFile::Open(path);
-  return file ? SizeAsCounter(file->SizeAtOpen()) : -1;
-}
+ private:
+  std::wstring m_path;
+  bool m_kept = false;
+};
 
 std::string VendorRoots() {
   return platform::FindResource("CERT", "vendor-root").value_or("");
@@ -86,13 +92,20 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
                                           static_cast<long long>(kMaxDownloadBytes)));
       return;
     }
-    std::int64_t const have = SizeBeforeDownload(m_strTempExe);
+    // The download is always a new file of its own (the check deleted what an earlier run left): nothing
+    // put at its path since, a link included, is followed or written into. So it starts empty.
+    std::int64_t const have = 0;
     if (have == total) {
       WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
       return;
     }
-    auto file = platform::AppendingFile::Open(m_strTempExe);
-    if (!file) return;
+    auto file = platform::AppendingFile::CreateNew(m_strTempExe, &error);
+    if (!file) {
+      platform::OutputDebugString(L"update: the download cannot be created: " +
+                                  platform::FromUtf8(error.message));
+      return;
+    }
+    UnverifiedDownload unverified(m_strTempExe);
     auto const got = ReceiveInto(*file, *response, have, total, &error);
     if (!got) return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     file.reset();
@@ -111,6 +124,8 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
     }
     if (!IsSignedLikeRunningProgram(*bytes)) return;
     if (!IsNewerThanRunningProgram(*bytes)) return;
+    // Checked: a program that cannot be started stays, as one that runs from it keeps it.
+    unverified.Keep();
     m_hooks.handOff(*download, m_strTargetExe);
   } catch (std::exception const& e) {
     WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(e.what()));

@@ -225,6 +225,13 @@ std::optional<AppendingFile> AppendingFile::Open(std::wstring const& path, Error
   return AppendingFile(fd, static_cast<std::uint64_t>(info.st_size));
 }
 
+std::optional<AppendingFile> AppendingFile::CreateNew(std::wstring const& path, Error* error) {
+  std::string const name = ToUtf8(path);
+  int const fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail(error, "cannot create " + name), std::nullopt;
+  return AppendingFile(fd, 0);
+}
+
 AppendingFile::~AppendingFile() {
   if (m_fd >= 0) ::close(m_fd);
 }

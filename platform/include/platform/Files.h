@@ -61,6 +61,9 @@ namespace platform {
 class AppendingFile {
  public:
   static std::optional<AppendingFile> Open(std::wstring const& path, Error* error = nullptr);
+  // Creates a new, empty file that only its owner may read and write (mode 0600); fails when anything is at
+  // the path already, a symbolic link included (never followed).
+  static std::optional<AppendingFile> CreateNew(std::wstring const& path, Error* error = nullptr);
   AppendingFile(AppendingFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size) { other.m_fd = -1; }
   AppendingFile& operator=(AppendingFile&&) = delete;
   ~AppendingFile();
