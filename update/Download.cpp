@@ -44,14 +44,19 @@ std::wstring CUpdater::RunningProgram() const {
 }
 
 // A replayed older release (the version service may be plain HTTP), or an offer of this very version,
-// is well signed but must not replace what runs.
-bool CUpdater::IsNewerThanRunningProgram(std::string_view download) const {
+// is well signed but must not replace what runs, nor the installed copy that it would be written over: the
+// running program may be older than that copy (an old download started by hand).
+bool CUpdater::IsNewerThanRunningAndInstalledProgram(std::string_view download) const {
   auto const note = platform::FindVersionNote(download);
   std::wstring const offered = note ? platform::FromUtf8(*note) : std::wstring(kNoVersionText);
-  std::wstring const running = GetFileVersionText(RunningProgram());
-  if (IsNewerVersion(offered, running)) return true;
-  WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + running + L",exit");
-  return false;
+  for (std::wstring const& program : {RunningProgram(), m_strTargetExe}) {
+    // No installed copy (yet) stops nothing; one without a version is older than any download.
+    std::wstring const version = GetFileVersionText(program);
+    if (version.empty() || IsNewerVersion(offered, version)) continue;
+    WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + version + L",exit");
+    return false;
+  }
+  return true;
 }
 
 bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
@@ -123,7 +128,7 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return;
     }
     if (!IsSignedLikeRunningProgram(*bytes)) return;
-    if (!IsNewerThanRunningProgram(*bytes)) return;
+    if (!IsNewerThanRunningAndInstalledProgram(*bytes)) return;
     // Checked: a program that cannot be started stays, as one that runs from it keeps it.
     unverified.Keep();
     m_hooks.handOff(*download, m_strTargetExe);

@@ -54,7 +54,7 @@ class CUpdater {
  private:
   std::wstring RunningProgram() const;
   bool IsSignedLikeRunningProgram(std::string_view download) const;
-  bool IsNewerThanRunningProgram(std::string_view download) const;
+  bool IsNewerThanRunningAndInstalledProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
   std::optional<platform::FileLock> m_downloadLock;

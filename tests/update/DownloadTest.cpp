@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "VersionedCopy.h"
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
@@ -130,6 +131,36 @@ TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
   update::CheckForUpdate(hooks);
   EXPECT_FALSE(platform::PathFileExists(TempExe()));
   EXPECT_TRUE(m_handOffs.empty());
+}
+
+// The launcher may run an older file than the installed copy (an old download started by hand): a replayed
+// release that is newer than the running program but not than the installed copy must not replace it.
+TEST_F(Download, OnlyADownloadNewerThanTheInstalledCopyIsHandedOver) {
+  std::wstring const next = Wide(VX_NEXT_VERSION_TEXT);
+  struct Case {
+    std::string installed;  // the installed copy's version; "none": no version note; "": no installed copy
+    bool handedOver;
+  };
+  Case const cases[] = {
+      {"", true}, {"none", true}, {VX_VERSION_TEXT, true}, {"1.0.9.0", false}, {VX_NEXT_VERSION_TEXT, false}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.installed);
+    SetUp();
+    std::filesystem::path const installed = platform::GetAppDataFolder() + L"/kelvogo/dorn/vx_update_tests";
+    std::filesystem::remove(installed);
+    if (c.installed == "none")
+      testsupport::WriteBytes(installed, "an installed copy without version");
+    else if (!c.installed.empty())
+      testsupport::CopyWithVersion(VX_PROGRAM, installed, c.installed);
+    update::CheckForUpdate(RecordingHooks());
+    EXPECT_EQ(m_handOffs.size(), c.handedOver ? 1u : 0u);
+    if (!c.handedOver) {
+      EXPECT_EQ(LogMessages().back(),
+                L"ERROR!Download version " + next + L" is not newer than " + Wide(c.installed) + L",exit");
+    }
+    m_handOffs.clear();
+    std::filesystem::remove(installed);
+  }
 }
 
 // The download is a file of its own: a link put at its path after the check cleared it is never followed.
