@@ -112,40 +112,6 @@ std::optional<std::vector<std::wstring>> ListDirectory(std::wstring const& path)
   return names;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::wstring const& path) {
-  std::string const folder = ToUtf8(path);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  while (dirent const* entry = ::readdir(dir)) {
-    std::string_view const name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat info {};
-      isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-    }
-    entries.push_back({FromUtf8(name), isFolder});
-  }
-  ::closedir(dir);
-  return entries;
-}
-
-std::optional<bool> IsReadOnly(std::wstring const& path) {
-  struct stat info {};
-  if (::lstat(ToUtf8(path).c_str(), &info) != 0) return std::nullopt;
-  return !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
-}
-
-bool ClearReadOnly(std::wstring const& path, Error* error) {
-  std::string const name = ToUtf8(path);
-  struct stat info {};
-  if (::lstat(name.c_str(), &info) != 0) return Fail(error, "cannot look at " + name);
-  if (S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR)) return true;
-  if (::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0) return true;
-  return Fail(error, "cannot make " + name + " writable");
-}
-
 bool RemoveDirectory(std::wstring const& path, Error* error) {
   if (::rmdir(ToUtf8(path).c_str()) == 0) return true;
   return Fail(error, "cannot remove the folder " + ToUtf8(path));

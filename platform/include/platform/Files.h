@@ -24,18 +24,12 @@ bool IsDirectory(std::wstring const& path);
 [[nodiscard]] bool DeleteFile(std::wstring const& path, Error* error = nullptr);
 // Every entry of a folder, "." and ".." included; nullopt when the folder cannot be read.
 std::optional<std::vector<std::wstring>> ListDirectory(std::wstring const& path);
-// An entry of a folder as the listing shows it. A symbolic link is never a folder, whatever it points at.
+// An entry of a folder as a listing shows it (OpenedFolder.h walks trees). A symbolic link is never a folder,
+// whatever it points at.
 struct FolderEntry {
   std::wstring name;
   bool isFolder = false;
 };
-// Every entry of a folder but "." and "..", in the order of the file system; nullopt when it cannot be read.
-std::optional<std::vector<FolderEntry>> ListFolder(std::wstring const& path);
-// Whether the owner lacks write permission on the file or folder (a link, which has no permissions of
-// its own, is not read-only); nullopt when it cannot be looked at.
-std::optional<bool> IsReadOnly(std::wstring const& path);
-// Gives the owner write permission; a link is left alone, never its target.
-[[nodiscard]] bool ClearReadOnly(std::wstring const& path, Error* error = nullptr);
 // Removes an empty folder.
 [[nodiscard]] bool RemoveDirectory(std::wstring const& path, Error* error = nullptr);
 std::optional<std::uint64_t> GetFileSize(std::wstring const& path);
