@@ -20,6 +20,10 @@ using namespace std::chrono_literals;
 constexpr std::size_t kReadChunk = 1024;
 // The answer is a number or an address; anything longer than this is no answer at all.
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+// The whole version question, connecting included: past it the check has failed, as it fails when the
+// service cannot be reached, and the login page shows. The service answers a few bytes at once; a service
+// that needs longer is as good as down for a player who waits on the splash.
+constexpr auto kVersionCheckDeadline = 15s;
 
 std::wstring RequestAddress(std::wstring const& base, std::wstring const& query,
                             std::wstring const& version) {
@@ -87,7 +91,8 @@ bool CUpdater::QueryVersion(std::wstring const& base, std::wstring const& query,
 std::wstring CUpdater::HttpGetText(std::wstring const& url) {
   platform::Error error;
   try {
-    auto session = m_hooks.openSession(*m_hooks.mediator, {.connectTimeout = 5000ms});
+    auto session = m_hooks.openSession(*m_hooks.mediator,
+                                       {.connectTimeout = 5000ms, .totalTimeout = kVersionCheckDeadline});
     if (auto const body = ReadAnswer(*session, url, &error)) return platform::FromUtf8(*body);
   } catch (std::exception const& e) {
     error.message = e.what();
