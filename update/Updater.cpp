@@ -1,5 +1,6 @@
 #include "update/Updater.h"
 
+#include <atomic>
 #include <exception>
 
 #include "config/BrandStrings.h"
@@ -24,6 +25,16 @@ constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 // service cannot be reached, and the login page shows. The service answers a few bytes at once; a service
 // that needs longer is as good as down for a player who waits on the splash.
 constexpr auto kVersionCheckDeadline = 15s;
+
+std::atomic<int> g_runningChecks{0};
+
+// Counts a check as running while it lives.
+struct RunningCheck {
+  RunningCheck() { ++g_runningChecks; }
+  ~RunningCheck() { --g_runningChecks; }
+  RunningCheck(RunningCheck const&) = delete;
+  RunningCheck& operator=(RunningCheck const&) = delete;
+};
 
 std::wstring RequestAddress(std::wstring const& base, std::wstring const& query,
                             std::wstring const& version) {
@@ -102,6 +113,7 @@ std::wstring CUpdater::HttpGetText(std::wstring const& url) {
 }
 
 void CheckForUpdate(UpdaterHooks hooks) {
+  RunningCheck const running;
   using config::LoadBrandString;
   TrimUpdateLog();
   CUpdater updater(
@@ -117,6 +129,10 @@ void CheckForUpdate(UpdaterHooks hooks) {
   std::wstring const version = GetFileVersionText(platform::GetModuleFileName());
   WriteUpdateLog(RequestAddress(base, query, version));
   if (updater.QueryVersion(base, query, version)) updater.DownloadAndHandOff(updater.m_strDownloadUrl);
+}
+
+bool IsCheckRunning() {
+  return g_runningChecks > 0;
 }
 
 }  // namespace update

@@ -63,5 +63,7 @@ class CUpdater {
 
 // One version check, with the download and hand-off when an update is offered.
 void CheckForUpdate(UpdaterHooks hooks = {});
+// Whether a CheckForUpdate of this process is running (on any thread).
+bool IsCheckRunning();
 
 }  // namespace update
