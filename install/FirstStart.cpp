@@ -30,14 +30,22 @@ void CreateFolderWithParents(std::wstring const& folder) {
   (void)platform::CreateDirectory(folder);
 }
 
-// Application data + "/" + string 124 + "/" + string 117, without a final "/".
+// Application data + "/" + string 124 + "/" + string 117, without a final "/". The data folder holds the
+// web data, whose cookies keep the login for 30 days: only the player may enter it, also where an older
+// version made it open to everyone.
 std::wstring CreateDataFolder() {
   std::wstring const appData = platform::GetAppDataFolder();
   CreateFolderWithParents(appData);
   std::wstring folder = appData + L"/" + config::LoadBrandString(config::IDS_DATA_FOLDER);
   CreateFolderIfMissing(folder);
   folder += L"/" + config::LoadBrandString(config::IDS_GAME_CODE);
-  CreateFolderIfMissing(folder);
+  platform::Error error;
+  bool const madePrivate = platform::PathFileExists(folder)
+                               ? platform::MakeDirectoryPrivate(folder, &error)
+                               : platform::CreatePrivateDirectory(folder, &error);
+  if (!madePrivate)
+    platform::OutputDebugString(L"first start: the data folder is not private: " +
+                                platform::FromUtf8(error.message));
   return folder;
 }
 

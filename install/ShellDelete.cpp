@@ -3,6 +3,7 @@
 #include "platform/Debug.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/OpenedFolder.h"
 #include "platform/ShellNotify.h"
 #include "platform/Text.h"
 #include "platform/Trash.h"
@@ -10,16 +11,30 @@
 namespace install {
 namespace {
 
+// Empties an open folder. Everything below it is reached through the folders opened on the way, never by a
+// path looked up again, so a folder swapped for a link while the delete runs goes as a link, and what the
+// link points at stays.
+void EmptyFolder(platform::OpenedFolder const& folder) {
+  auto const entries = folder.List();
+  if (!entries) return;
+  for (auto const& entry : *entries) {
+    if (entry.isFolder) {
+      if (auto const inner = folder.OpenFolder(entry.name)) {
+        EmptyFolder(*inner);
+        (void)folder.RemoveFolder(entry.name);
+        continue;
+      }
+    }
+    (void)folder.DeleteFile(entry.name);
+  }
+}
+
 // Deletes a file, a link (never what it points at) or a folder with everything in it.
 bool DeleteForGood(std::wstring const& path) {
   if (platform::DeleteFile(path)) return true;
-  if (!platform::IsDirectory(path)) return false;
-  auto const entries = platform::ListFolder(path);
-  if (!entries) return false;
-  for (auto const& entry : *entries) {
-    std::wstring const inner = path + L"/" + entry.name;
-    (void)(entry.isFolder ? DeleteForGood(inner) : platform::DeleteFile(inner));
-  }
+  auto const folder = platform::OpenedFolder::Open(path);
+  if (!folder) return false;
+  EmptyFolder(*folder);
   return platform::RemoveDirectory(path);
 }
 

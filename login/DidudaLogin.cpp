@@ -9,6 +9,7 @@
 #include "ui/CustomMessageBox.h"
 #include "ui/TextPainter.h"
 #include "update/FileUtils.h"
+#include "update/Updater.h"
 
 namespace login {
 
@@ -71,6 +72,10 @@ void CDidudaLogin::ConfirmQuitLogin() {
   box.SetTitleAndText(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str()));
   if (box.DoModal() != IDOK) return;
   install::WaitForFirstStart();
+  // A version check still at work on its worker (the prompt came while it ran) must not meet the program's
+  // teardown: the process ends at once instead. The kernel drops the check's lock, and the next check
+  // deletes what it left of a download.
+  if (update::IsCheckRunning()) platform::ExitProcess(0);
   std::exit(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "install/FirstStart.h"
 #include "platform/Window.h"
+#include "platform/Worker.h"
 #include "update/Updater.h"
 
 namespace login {
@@ -10,9 +11,15 @@ std::wstring g_strLastNavigateUrl;
 
 void WebFormLogin::OnDocumentComplete(std::wstring const&) {
   if (!m_bDocSeen) {
+    // A document that completes while the check runs shows with the first one, once the check is done.
+    if (m_bChecking) return;
+    m_bChecking = true;
     // The check writes into the data folder that the first start makes.
     install::WaitForFirstStart();
-    update::CheckForUpdate();
+    // The check (bounded by its own deadline) runs on a worker: the splash and the popup keep answering
+    // meanwhile, the quit prompt included.
+    platform::RunWhileAnswering([] { update::CheckForUpdate(); });
+    m_bChecking = false;
     m_bDocSeen = true;
   }
   SetBrowserRect(m_rcPage);

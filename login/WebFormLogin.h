@@ -1,7 +1,8 @@
 #pragma once
-// The login page's side of the browser host: runs the version check when the first document has loaded,
-// then shows the page; records every navigation and tells the popup; cancels a navigation that asks for
-// the game ("play_gamecode"), so the game page never loads in the popup.
+// The login page's side of the browser host: runs the version check when the first document has loaded
+// (on a worker, the windows answering meanwhile), then shows the page; records every navigation and tells the
+// popup; cancels a navigation that asks for the game ("play_gamecode"), so the game page never loads in the
+// popup.
 #include <string>
 
 #include "browserhost/WebBrowserBase.h"
@@ -21,6 +22,7 @@ class WebFormLogin : public browserhost::CWebBrowserBase {
 
   platform::HWND m_hHostWnd = 0;
   bool m_bDocSeen = false;
+  bool m_bChecking = false;  // the version check of the first document runs
 };
 
 }  // namespace login

@@ -1,10 +1,11 @@
 #include "mainwnd/CacheCleaning.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/Debug.h"
-#include "platform/Files.h"
 #include "platform/Messages.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Text.h"
 #include "platform/UrlCache.h"
 
@@ -30,7 +31,45 @@ std::wstring Child(std::wstring const& folder, std::wstring const& name) {
   return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
 }
 
+// Cleans the open folder whose path is `folder` (for the lines written). Everything below it is reached
+// through the folders opened on the way, never by a path looked up again: a folder swapped for a link to
+// another place while the cleaning runs is deleted as the link it has become, never followed.
+void CleanOpenedFolder(platform::OpenedFolder const& opened, std::wstring const& folder) {
+  auto const entries = opened.List();
+  if (!entries) return;
+  for (platform::FolderEntry const& entry : *entries) {
+    if (IsDesktopIni(entry.name)) continue;
+    std::wstring const path = Child(folder, entry.name);
+    if (entry.isFolder) {
+      platform::OutputDebugString(platform::FormatText(kCleaningFolder, path.c_str()));
+      platform::Error openError;
+      if (auto const inner = opened.OpenFolder(entry.name, &openError)) {
+        // A folder without write permission keeps its entries; a file's own permission never stops its
+        // deletion, so files are not looked at one by one.
+        if (inner->IsReadOnly().value_or(false)) (void)inner->ClearReadOnly();
+        CleanOpenedFolder(*inner, path);
+        // Fails, unreported, when something stayed inside.
+        (void)opened.RemoveFolder(entry.name);
+        continue;
+      }
+      // No folder any more (a link or a file took its place): deleted as a file below. A folder that
+      // cannot be opened stays, as one that cannot be listed always has.
+      if (openError.code != ELOOP && openError.code != ENOTDIR) continue;
+    }
+    platform::Error error;
+    if (opened.DeleteFile(entry.name, &error))
+      platform::OutputDebugString(platform::FormatText(kFileDeleted, path.c_str()));
+    else
+      platform::OutputDebugString(platform::FormatText(kDeleteFailed, entry.name.c_str(), error.code));
+  }
+}
+
 }  // namespace
+
+void CleanFolder(std::wstring const& folder) {
+  platform::OutputDebugString(platform::FormatText(kCleaningFolder, folder.c_str()));
+  if (auto const opened = platform::OpenedFolder::Open(folder)) CleanOpenedFolder(*opened, folder);
+}
 
 bool ClearUrlCache() {
   // The browser lists its cache in one answer. There is no sizing query that could already open a
@@ -46,30 +85,6 @@ bool ClearUrlCache() {
   // Only HTTP cache records are listed, never cookies, so every entry goes.
   (void)platform::DeleteUrlCacheEntries(entries);
   return true;
-}
-
-void CleanFolder(std::wstring const& folder) {
-  platform::OutputDebugString(platform::FormatText(kCleaningFolder, folder.c_str()));
-  auto const entries = platform::ListFolder(folder);
-  if (!entries) return;
-  for (platform::FolderEntry const& entry : *entries) {
-    if (IsDesktopIni(entry.name)) continue;
-    std::wstring const path = Child(folder, entry.name);
-    if (entry.isFolder) {
-      // A folder without write permission keeps its entries; a file's own permission never stops its
-      // deletion, so files are not looked at one by one.
-      if (platform::IsReadOnly(path).value_or(false)) (void)platform::ClearReadOnly(path);
-      CleanFolder(path);
-      // Fails, unreported, when something stayed inside.
-      (void)platform::RemoveDirectory(path);
-      continue;
-    }
-    platform::Error error;
-    if (platform::DeleteFile(path, &error))
-      platform::OutputDebugString(platform::FormatText(kFileDeleted, path.c_str()));
-    else
-      platform::OutputDebugString(platform::FormatText(kDeleteFailed, entry.name.c_str(), error.code));
-  }
 }
 
 void CacheCleanThread(platform::HWND mainWindow, platform::UINT doneCommand) {

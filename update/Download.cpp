@@ -1,5 +1,4 @@
 #include <exception>
-#include <limits>
 
 #include "platform/CodeSignature.h"
 #include "platform/Debug.h"
@@ -17,15 +16,22 @@
 namespace update {
 namespace {
 
-std::int64_t SizeAsCounter(std::uint64_t size) {
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
-}
+// The download's bytes are checked before anything runs them; bytes that fail, or a download that never
+// completed, are deleted rather than left at a fixed path for whatever looks there next.
+class UnverifiedDownload {
+ public:
+  explicit UnverifiedDownload(std::wstring path) : m_path(std::move(path)) {}
+  UnverifiedDownload(UnverifiedDownload const&) = delete;
+  UnverifiedDownload& operator=(UnverifiedDownload const&) = delete;
+  ~UnverifiedDownload() {
+    if (!m_kept) (void)platform::DeleteFile(m_path);
+  }
+  void Keep() { m_kept = true; }
 
-// The size of the temporary file, which is created when missing; -1 when it cannot be opened.
-std::int64_t SizeBeforeDownload(std::wstring const& path) {
-  auto const file = platform::AppendingFile::Open(path);
-  return file ? SizeAsCounter(file->SizeAtOpen()) : -1;
-}
+ private:
+  std::wstring m_path;
+  bool m_kept = false;
+};
 
 std::string VendorRoots() {
   return platform::FindResource("CERT", "vendor-root").value_or("");
@@ -38,14 +44,19 @@ std::wstring CUpdater::RunningProgram() const {
 }
 
 // A replayed older release (the version service may be plain HTTP), or an offer of this very version,
-// is well signed but must not replace what runs.
-bool CUpdater::IsNewerThanRunningProgram(std::string_view download) const {
+// is well signed but must not replace what runs, nor the installed copy that it would be written over: the
+// running program may be older than that copy (an old download started by hand).
+bool CUpdater::IsNewerThanRunningAndInstalledProgram(std::string_view download) const {
   auto const note = platform::FindVersionNote(download);
   std::wstring const offered = note ? platform::FromUtf8(*note) : std::wstring(kNoVersionText);
-  std::wstring const running = GetFileVersionText(RunningProgram());
-  if (IsNewerVersion(offered, running)) return true;
-  WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + running + L",exit");
-  return false;
+  for (std::wstring const& program : {RunningProgram(), m_strTargetExe}) {
+    // No installed copy (yet) stops nothing; one without a version is older than any download.
+    std::wstring const version = GetFileVersionText(program);
+    if (version.empty() || IsNewerVersion(offered, version)) continue;
+    WriteUpdateLog(L"ERROR!Download version " + offered + L" is not newer than " + version + L",exit");
+    return false;
+  }
+  return true;
 }
 
 bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
@@ -86,13 +97,20 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
                                           static_cast<long long>(kMaxDownloadBytes)));
       return;
     }
-    std::int64_t const have = SizeBeforeDownload(m_strTempExe);
+    // The download is always a new file of its own (the check deleted what an earlier run left): nothing
+    // put at its path since, a link included, is followed or written into. So it starts empty.
+    std::int64_t const have = 0;
     if (have == total) {
       WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
       return;
     }
-    auto file = platform::AppendingFile::Open(m_strTempExe);
-    if (!file) return;
+    auto file = platform::AppendingFile::CreateNew(m_strTempExe, &error);
+    if (!file) {
+      platform::OutputDebugString(L"update: the download cannot be created: " +
+                                  platform::FromUtf8(error.message));
+      return;
+    }
+    UnverifiedDownload unverified(m_strTempExe);
     auto const got = ReceiveInto(*file, *response, have, total, &error);
     if (!got) return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     file.reset();
@@ -110,7 +128,9 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return;
     }
     if (!IsSignedLikeRunningProgram(*bytes)) return;
-    if (!IsNewerThanRunningProgram(*bytes)) return;
+    if (!IsNewerThanRunningAndInstalledProgram(*bytes)) return;
+    // Checked: a program that cannot be started stays, as one that runs from it keeps it.
+    unverified.Keep();
     m_hooks.handOff(*download, m_strTargetExe);
   } catch (std::exception const& e) {
     WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(e.what()));

@@ -1,5 +1,6 @@
 #include "update/Updater.h"
 
+#include <atomic>
 #include <exception>
 
 #include "config/BrandStrings.h"
@@ -20,6 +21,20 @@ using namespace std::chrono_literals;
 constexpr std::size_t kReadChunk = 1024;
 // The answer is a number or an address; anything longer than this is no answer at all.
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+// The whole version question, connecting included: past it the check has failed, as it fails when the
+// service cannot be reached, and the login page shows. The service answers a few bytes at once; a service
+// that needs longer is as good as down for a player who waits on the splash.
+constexpr auto kVersionCheckDeadline = 15s;
+
+std::atomic<int> g_runningChecks{0};
+
+// Counts a check as running while it lives.
+struct RunningCheck {
+  RunningCheck() { ++g_runningChecks; }
+  ~RunningCheck() { --g_runningChecks; }
+  RunningCheck(RunningCheck const&) = delete;
+  RunningCheck& operator=(RunningCheck const&) = delete;
+};
 
 std::wstring RequestAddress(std::wstring const& base, std::wstring const& query,
                             std::wstring const& version) {
@@ -87,7 +102,8 @@ bool CUpdater::QueryVersion(std::wstring const& base, std::wstring const& query,
 std::wstring CUpdater::HttpGetText(std::wstring const& url) {
   platform::Error error;
   try {
-    auto session = m_hooks.openSession(*m_hooks.mediator, {.connectTimeout = 5000ms});
+    auto session = m_hooks.openSession(*m_hooks.mediator,
+                                       {.connectTimeout = 5000ms, .totalTimeout = kVersionCheckDeadline});
     if (auto const body = ReadAnswer(*session, url, &error)) return platform::FromUtf8(*body);
   } catch (std::exception const& e) {
     error.message = e.what();
@@ -97,6 +113,7 @@ std::wstring CUpdater::HttpGetText(std::wstring const& url) {
 }
 
 void CheckForUpdate(UpdaterHooks hooks) {
+  RunningCheck const running;
   using config::LoadBrandString;
   TrimUpdateLog();
   CUpdater updater(
@@ -112,6 +129,10 @@ void CheckForUpdate(UpdaterHooks hooks) {
   std::wstring const version = GetFileVersionText(platform::GetModuleFileName());
   WriteUpdateLog(RequestAddress(base, query, version));
   if (updater.QueryVersion(base, query, version)) updater.DownloadAndHandOff(updater.m_strDownloadUrl);
+}
+
+bool IsCheckRunning() {
+  return g_runningChecks > 0;
 }
 
 }  // namespace update

@@ -54,7 +54,7 @@ class CUpdater {
  private:
   std::wstring RunningProgram() const;
   bool IsSignedLikeRunningProgram(std::string_view download) const;
-  bool IsNewerThanRunningProgram(std::string_view download) const;
+  bool IsNewerThanRunningAndInstalledProgram(std::string_view download) const;
 
   UpdaterHooks m_hooks;
   std::optional<platform::FileLock> m_downloadLock;
@@ -63,5 +63,7 @@ class CUpdater {
 
 // One version check, with the download and hand-off when an update is offered.
 void CheckForUpdate(UpdaterHooks hooks = {});
+// Whether a CheckForUpdate of this process is running (on any thread).
+bool IsCheckRunning();
 
 }  // namespace update

@@ -57,8 +57,14 @@ bool HasHttpScheme(std::string_view url) {
 
 class CurlResponse final : public HttpResponse {
  public:
-  CurlResponse(HttpMediator const& mediator, HttpOptions const& options)
-      : m_mediator(mediator), m_options(options), m_easy(curl_easy_init()), m_multi(curl_multi_init()) {}
+  // `opened` is when the session opened, from which its total time-out counts.
+  CurlResponse(HttpMediator const& mediator, HttpOptions const& options,
+               std::chrono::steady_clock::time_point opened)
+      : m_mediator(mediator),
+        m_options(options),
+        m_opened(opened),
+        m_easy(curl_easy_init()),
+        m_multi(curl_multi_init()) {}
   CurlResponse(CurlResponse const&) = delete;
   CurlResponse& operator=(CurlResponse const&) = delete;
   ~CurlResponse() override {
@@ -84,6 +90,7 @@ class CurlResponse final : public HttpResponse {
 
   HttpMediator const& m_mediator;
   HttpOptions const m_options;
+  std::chrono::steady_clock::time_point const m_opened;
   CURL* m_easy;
   CURLM* m_multi;
   char m_errorText[CURL_ERROR_SIZE] = {};
@@ -157,10 +164,18 @@ bool CurlResponse::Pump(Ready ready, Error* error) {
       m_result = message->data.result;
     }
     if (ready() || m_done) break;
+    // One look at the clock per turn, for both time-outs.
+    auto const now = m_mediator.Now();
+    if (m_options.totalTimeout.count() > 0 && now - m_opened >= m_options.totalTimeout) {
+      auto const seconds = std::chrono::duration_cast<std::chrono::seconds>(m_options.totalTimeout).count();
+      return Fail(
+          error, 0,
+          "Timeout was reached: the request took longer than " + std::to_string(seconds) + " seconds");
+    }
     if (m_received != seen) {
       seen = m_received;
-      lastProgress = m_mediator.Now();
-    } else if (m_mediator.Now() - lastProgress >= m_options.receiveTimeout) {
+      lastProgress = now;
+    } else if (now - lastProgress >= m_options.receiveTimeout) {
       auto const seconds = std::chrono::duration_cast<std::chrono::seconds>(m_options.receiveTimeout).count();
       return Fail(error, 0,
                   "Timeout was reached: no data received for " + std::to_string(seconds) + " seconds");
@@ -229,9 +244,9 @@ std::optional<std::size_t> CurlResponse::Read(char* buffer, std::size_t size, Er
 class CurlSession final : public HttpSession {
  public:
   CurlSession(HttpMediator const& mediator, HttpOptions const& options)
-      : m_mediator(mediator), m_options(options) {}
+      : m_mediator(mediator), m_options(options), m_opened(mediator.Now()) {}
   std::unique_ptr<HttpResponse> OpenUrl(std::wstring const& url, Error* error) override {
-    auto response = std::make_unique<CurlResponse>(m_mediator, m_options);
+    auto response = std::make_unique<CurlResponse>(m_mediator, m_options, m_opened);
     if (!response->Open(ToUtf8(url), error)) return nullptr;
     return response;
   }
@@ -239,6 +254,7 @@ class CurlSession final : public HttpSession {
  private:
   HttpMediator const& m_mediator;
   HttpOptions const m_options;
+  std::chrono::steady_clock::time_point const m_opened;
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 // keys as preferred triggers. Every request answers with a Response signal on an object path that follows
 // from our unique bus name and the handle token we choose, so the signal is subscribed before the call is
 // made. Activated is broadcast for every session of every program; a press is matched by session and shortcut
-// id. The shortcut ids are stable ("hotkey-<id>"), so a desktop that remembers what the player allowed for
-// the program does not ask again when a new launcher process binds the same keys.
+// id, and taken only with the signal's own argument types from the portal's unique name (the present owner of
+// org.freedesktop.portal.Desktop): any other client of the bus can send a signal of that name. The shortcut
+// ids are stable ("hotkey-<id>"), so a desktop that remembers what the player allowed for the program does
+// not ask again when a new launcher process binds the same keys.
 #include "HotkeyPortal.h"
 
 #include <gio/gio.h>
@@ -60,6 +62,7 @@ unsigned g_nextBatch = 1;
 unsigned g_nextRequest = 1;
 guint g_flushSource = 0;
 GDBusConnection* g_bus = nullptr;
+std::string g_portalOwner;  // the portal's unique bus name while it has one
 int g_available = -1;
 std::string g_unavailable;
 
@@ -289,8 +292,10 @@ gboolean Flush(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-void OnActivated(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters,
-                 gpointer) {
+void OnActivated(GDBusConnection*, char const* sender, char const*, char const*, char const*,
+                 GVariant* parameters, gpointer) {
+  if (!sender || g_portalOwner.empty() || sender != g_portalOwner) return;
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
   char const* session = nullptr;
   char const* id = nullptr;
   g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, nullptr, nullptr);
@@ -302,6 +307,14 @@ void OnActivated(GDBusConnection*, char const*, char const*, char const*, char c
       window->PostMessage(WM_HOTKEY, WPARAM(hotkey.id), MakeLParam(hotkey.modifiers, hotkey.vk));
     return;
   }
+}
+
+void OnPortalOwner(GDBusConnection*, char const*, char const* owner, gpointer) {
+  g_portalOwner = owner;
+}
+
+void OnPortalGone(GDBusConnection*, char const*, gpointer) {
+  g_portalOwner.clear();
 }
 
 void OnBusClosed(GDBusConnection*, gboolean, GError*, gpointer) {
@@ -342,6 +355,10 @@ bool HasGlobalShortcuts(std::string* why) {
         g_error_free(error);
       } else {
         g_variant_unref(reply);
+        // The owner is known before the first press can come: a shortcut is bound only after the portal's
+        // answers, which the main loop delivers after the name watch's first report.
+        g_bus_watch_name_on_connection(g_bus, kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, OnPortalOwner,
+                                       OnPortalGone, nullptr, nullptr);
         g_dbus_connection_signal_subscribe(g_bus, kPortal, kShortcuts, "Activated", kPortalPath, nullptr,
                                            G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, nullptr, nullptr);
         g_signal_connect(g_bus, "closed", G_CALLBACK(OnBusClosed), nullptr);

@@ -74,6 +74,21 @@ bool CreateDirectory(std::wstring const& path, Error* error) {
   return Fail(error, "cannot create the folder " + ToUtf8(path));
 }
 
+bool CreatePrivateDirectory(std::wstring const& path, Error* error) {
+  if (::mkdir(ToUtf8(path).c_str(), 0700) == 0) return true;
+  return Fail(error, "cannot create the folder " + ToUtf8(path));
+}
+
+bool MakeDirectoryPrivate(std::wstring const& path, Error* error) {
+  std::string const name = ToUtf8(path);
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return Fail(error, "cannot look at " + name);
+  if (!S_ISDIR(info.st_mode)) return Fail(error, ENOTDIR, name + " is not a folder");
+  if ((info.st_mode & 077) == 0) return true;
+  if (::chmod(name.c_str(), info.st_mode & 07700) == 0) return true;
+  return Fail(error, "cannot make " + name + " private");
+}
+
 bool CopyFile(std::wstring const& from, std::wstring const& to, bool failIfExists, Error* error) {
   std::string const target = ToUtf8(to);
   if (failIfExists && PathFileExists(to)) return Fail(error, EEXIST, "cannot copy over " + target);
@@ -95,40 +110,6 @@ std::optional<std::vector<std::wstring>> ListDirectory(std::wstring const& path)
   while (dirent const* entry = ::readdir(dir)) names.push_back(FromUtf8(entry->d_name));
   ::closedir(dir);
   return names;
-}
-
-std::optional<std::vector<FolderEntry>> ListFolder(std::wstring const& path) {
-  std::string const folder = ToUtf8(path);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  while (dirent const* entry = ::readdir(dir)) {
-    std::string_view const name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat info {};
-      isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-    }
-    entries.push_back({FromUtf8(name), isFolder});
-  }
-  ::closedir(dir);
-  return entries;
-}
-
-std::optional<bool> IsReadOnly(std::wstring const& path) {
-  struct stat info {};
-  if (::lstat(ToUtf8(path).c_str(), &info) != 0) return std::nullopt;
-  return !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
-}
-
-bool ClearReadOnly(std::wstring const& path, Error* error) {
-  std::string const name = ToUtf8(path);
-  struct stat info {};
-  if (::lstat(name.c_str(), &info) != 0) return Fail(error, "cannot look at " + name);
-  if (S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR)) return true;
-  if (::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0) return true;
-  return Fail(error, "cannot make " + name + " writable");
 }
 
 bool RemoveDirectory(std::wstring const& path, Error* error) {
@@ -208,6 +189,13 @@ std::optional<AppendingFile> AppendingFile::Open(std::wstring const& path, Error
     return Fail(error, code ? code : EISDIR, "cannot write " + name), std::nullopt;
   }
   return AppendingFile(fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+std::optional<AppendingFile> AppendingFile::CreateNew(std::wstring const& path, Error* error) {
+  std::string const name = ToUtf8(path);
+  int const fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail(error, "cannot create " + name), std::nullopt;
+  return AppendingFile(fd, 0);
 }
 
 AppendingFile::~AppendingFile() {

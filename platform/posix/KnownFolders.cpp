@@ -22,12 +22,13 @@ std::wstring BaseFolder(char const* variable, wchar_t const* fallback) {
   return GetHomeFolder() + fallback;
 }
 
-// The value of XDG_DESKTOP_DIR in user-dirs.dirs ("$HOME/..." or an absolute path), if any.
-std::wstring DesktopFromUserDirs() {
+// The value of an XDG user folder (XDG_DESKTOP_DIR, ...) in user-dirs.dirs ("$HOME/..." or an absolute
+// path), if any.
+std::wstring FromUserDirs(std::wstring const& name) {
   auto const content = ReadFileBytes(GetConfigFolder() + L"/user-dirs.dirs");
   if (!content) return {};
   std::wstring const text = FromUtf8(*content);
-  std::wstring const key = L"XDG_DESKTOP_DIR=\"";
+  std::wstring const key = name + L"=\"";
   for (std::size_t at = text.find(key); at != std::wstring::npos; at = text.find(key, at + 1)) {
     if (at != 0 && text[at - 1] != L'\n') continue;
     std::size_t const begin = at + key.size();
@@ -55,8 +56,13 @@ std::wstring GetCacheFolder() { return BaseFolder("XDG_CACHE_HOME", L"/.cache");
 std::wstring GetProgramsFolder() { return GetAppDataFolder() + L"/applications"; }
 
 std::wstring GetDesktopFolder() {
-  std::wstring desktop = DesktopFromUserDirs();
+  std::wstring desktop = FromUserDirs(L"XDG_DESKTOP_DIR");
   return desktop.empty() ? GetHomeFolder() + L"/Desktop" : desktop;
+}
+
+std::wstring GetDownloadFolder() {
+  std::wstring download = FromUserDirs(L"XDG_DOWNLOAD_DIR");
+  return download.empty() ? GetHomeFolder() : download;
 }
 
 }  // namespace platform

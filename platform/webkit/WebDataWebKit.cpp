@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "../gtk/UiThread.h"
+#include "Downloads.h"
 #include "WebData.h"
+
 #include "platform/Text.h"
 #include "platform/UrlCache.h"
 #include "platform/WebBrowser.h"
@@ -90,7 +92,10 @@ WebKitWebContext* MakeWebContext() {
 }  // namespace
 
 WebKitWebContext* SharedWebContext() {
-  if (!g_context) g_context = MakeWebContext();
+  if (!g_context) {
+    g_context = MakeWebContext();
+    WatchDownloads(g_context);
+  }
   return g_context;
 }
 

@@ -14,6 +14,7 @@
 
 #include "../gtk/UiThread.h"
 #include "MessagesX11.h"
+#include "platform/MessageAtom.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 
@@ -22,13 +23,14 @@ namespace {
 
 constexpr char kReplyAtomName[] = "_VX_REPLY";
 constexpr char kOwnerAtomName[] = "_VX_OWNER_PID";
-constexpr char kMessagePrefix[] = "_VX_WM_";
 
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 Atom Intern(std::string const& name) { return gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), name.c_str()); }
 
-Atom MessageAtom(UINT message) { return Intern(kMessagePrefix + std::to_string(message)); }
+Atom MessageAtom(UINT message) {
+  return Intern(MessageAtomName(message));
+}
 
 // The message number of a message atom, or nullopt for atoms of others.
 std::optional<UINT> MessageOfAtom(Atom atom) {
@@ -36,10 +38,7 @@ std::optional<UINT> MessageOfAtom(Atom atom) {
   auto const found = known.find(atom);
   if (found != known.end()) return found->second;
   char const* name = gdk_x11_get_xatom_name_for_display(gdk_display_get_default(), atom);
-  std::string_view const text = name ? name : "";
-  std::optional<UINT> message;
-  if (text.starts_with(kMessagePrefix)) message = UINT(std::stoul(std::string(text.substr(sizeof kMessagePrefix - 1))));
-  return known[atom] = message;
+  return known[atom] = MessageOfAtomName(name ? name : "");
 }
 
 struct Pending {

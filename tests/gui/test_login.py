@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -311,6 +312,46 @@ class LoginWindowTest(unittest.TestCase):
         self.assertEqual(login.program.process.wait(timeout=30), 0)
         self.assertEqual(login.program.rest(), [])
 
+
+    def test_a_version_service_too_slow_to_answer_neither_freezes_the_splash_nor_holds_the_page(self):
+        # Five bytes of answer, one every 4 s: never a stall, but 20 s in all, past the check's deadline (15 s).
+        self.platform.control("update?answer=00000&trickle_ms=4000")
+        login = Login(self, self.env)
+        wait_for(lambda: self.requests(r"/getClientVersion\.php"), timeout=PAGE_WAIT, what="the version check")
+        asked = time.monotonic()
+
+        def prompt():
+            found = [w for w in visible_windows(login.program.process.pid) if geometry(w)[2:] == PROMPT_SIZE]
+            return found and found[0]
+
+        # While the check runs the windows answer: the close button asks at once, Escape takes the prompt away.
+        click(*login.on_popup(*CLOSE_BUTTON))
+        wait_for(prompt, timeout=5, what="the quit prompt while the version check runs")
+        self.assertLess(time.monotonic() - asked, 12, "the prompt came only after the check")
+        key("Escape")
+        wait_for(lambda: not prompt(), what="the prompt to go")
+        # Past the deadline the check has failed, and the login page shows as after any failed check.
+        login.wait_for_form()
+        self.assertGreater(time.monotonic() - asked, 14)
+        log = Path(self.home, "data", "kelvogo", "dorn", "res", "update.log").read_bytes().decode("utf-16-le")
+        self.assertIn("Timeout was reached: the request took longer than 15 seconds", log)
+        self.assertIn("Server response check version msg:\r\n", log)
+        self.assertIsNone(login.program.process.poll())
+        login.program.close()
+
+        # Quitting while the check runs ends the program at once, without an address.
+        login = Login(self, self.env)
+        wait_for(lambda: len(self.requests(r"/getClientVersion\.php")) == 2, timeout=PAGE_WAIT,
+                 what="the second version check")
+        # (A pointer already at the button would keep xdotool's --sync move waiting for a motion.)
+        move(0, 0)
+        asked = time.monotonic()
+        click(*login.on_popup(*CLOSE_BUTTON))
+        wait_for(prompt, timeout=5, what="the quit prompt while the version check runs")
+        key("Return")
+        self.assertEqual(login.program.process.wait(timeout=10), 0)
+        self.assertLess(time.monotonic() - asked, 10, "the program waited for the check")
+        self.assertEqual(login.program.rest(), [])
 
 if __name__ == "__main__":
     unittest.main()

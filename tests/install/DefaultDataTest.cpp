@@ -62,13 +62,26 @@ TEST_F(ExtractDefaultData, UnpacksNothingOnceStartSays1001) {
   EXPECT_EQ(ReadBytes(Settings()), "[setting]\r\nSTART= 1001 \r\n");
 }
 
+// A member that could not be written is unpacked again at the next start: only a complete unpacking is
+// marked as done.
+TEST_F(ExtractDefaultData, MarksTheDefaultsUnpackedOnlyWhenEveryMemberWasWritten) {
+  fs::create_directories(Icon() / "in the way");
+  Extract();
+  EXPECT_TRUE(fs::is_directory(Icon()));
+  EXPECT_EQ(ReadBytes(Settings()), kDefaultSettings);
+  fs::remove_all(Icon());
+  Extract();
+  EXPECT_EQ(ReadBytes(Icon()).size(), 1150u);
+  EXPECT_NE(ReadBytes(Settings()).find("start=1001\r\n"), std::string::npos);
+}
+
 TEST_F(ExtractDefaultData, LeavesOutWhatCannotBeExtracted) {
   fs::create_directories(DataFolder() / "res");
   std::string const archive =
       testsupport::MakeZip({{.name = "uninstall.ico", .content = "x", .damaged = true},
                             {.name = "..", .content = "nothing left of the name"}});
-  install::UnpackArchive(archive, (DataFolder() / "res").wstring());
-  install::UnpackArchive("not an archive", (DataFolder() / "res").wstring());
+  EXPECT_FALSE(install::UnpackArchive(archive, (DataFolder() / "res").wstring()));
+  EXPECT_FALSE(install::UnpackArchive("not an archive", (DataFolder() / "res").wstring()));
   EXPECT_TRUE(fs::is_empty(DataFolder() / "res"));
 }
 

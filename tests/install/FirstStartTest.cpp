@@ -6,6 +6,7 @@
 #include "InstallFixture.h"
 #include "Processes.h"
 #include "TempFolder.h"
+#include "VersionedCopy.h"
 #include "config/Settings.h"
 #include "install/FirstStart.h"
 #include "install/Footprint.h"
@@ -17,6 +18,7 @@
 namespace installtest {
 namespace {
 
+using testsupport::CopyWithVersion;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
@@ -124,6 +126,25 @@ TEST_F(FirstStart, LaterStartsRewriteOnlyTheMenuEntries) {
   EXPECT_EQ(after.st_ino, before.st_ino) << "the installed copy was written again";
   EXPECT_EQ(ReadBytes(MachineRecord()), record);
   EXPECT_EQ(ReadBytes(ProfileFile()), profile);
+}
+
+// The data folder holds the login's cookies: only its owner may look inside, whether the first start makes it
+// or an older version made it open to everyone.
+TEST_F(FirstStart, TheDataFolderIsTheOwnersAlone) {
+  for (auto const made : {fs::perms::none,
+                          fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec,
+                          fs::perms::all}) {
+    SCOPED_TRACE(int(made));
+    SetUp();
+    if (made != fs::perms::none) {
+      fs::create_directories(DataFolder() / "webdata");
+      WriteBytes(DataFolder() / "webdata" / "cookies.sqlite", "cookies");
+      fs::permissions(DataFolder(), made);
+    }
+    install::EnsureInstalled();
+    EXPECT_EQ(fs::status(DataFolder()).permissions(), fs::perms::owner_all);
+  }
 }
 
 TEST_F(FirstStart, ReplacesOnlyAnOlderInstalledCopy) {

@@ -11,7 +11,6 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/UninstallList.h"
-#include "platform/VersionNote.h"
 
 namespace installtest {
 
@@ -74,22 +73,6 @@ std::string InstallTest::MachineValue(std::string const& name) {
 std::string InstallTest::ProfileValue(std::string const& name) {
   return platform::ToUtf8(
       platform::GetProfileString(install::kUninstallKeyName, platform::FromUtf8(name), L""));
-}
-
-void CopyWithVersion(fs::path const& from, fs::path const& to, std::string const& version) {
-  std::string image = testsupport::ReadBytes(from);
-  std::string const current = platform::FindVersionNote(image).value();
-  ASSERT_LE(version.size(), current.size());
-  // The note's owner name, padded to four bytes, is followed by the version text.
-  std::string const owner(platform::kVersionNoteOwner, sizeof platform::kVersionNoteOwner);
-  std::size_t const at = image.find(owner + std::string(3, '\0') + current);
-  ASSERT_NE(at, std::string::npos);
-  std::string padded = version;
-  padded.resize(current.size(), '\0');
-  image.replace(at + owner.size() + 3, padded.size(), padded);
-  testsupport::WriteBytes(to, image);
-  fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  ASSERT_EQ(platform::FindVersionNote(testsupport::ReadBytes(to)), version);
 }
 
 std::set<std::string> Snapshot(fs::path const& root) {

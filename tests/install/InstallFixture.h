@@ -32,8 +32,6 @@ class InstallTest : public ::testing::Test {
   void SetUp() override;
 };
 
-// Copies a program and gives the copy another version text (at most as long as the original's).
-void CopyWithVersion(fs::path const& from, fs::path const& to, std::string const& version);
 // Every file and folder below the root, relative to it, with each file's size and modification time.
 std::set<std::string> Snapshot(fs::path const& root);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "SwapOnOpen.h"
 #include "TempFolder.h"
 #include "install/ShellDelete.h"
 #include "platform/Text.h"
@@ -61,6 +62,27 @@ TEST_F(NoTrash, DeletesForGoodWhatTheTrashRefuses) {
   EXPECT_NE(lines.find("deleted for good (no trash took it): " + folder.string()), std::string::npos)
       << lines;
   EXPECT_EQ(lines.find("missing"), std::string::npos) << lines;
+}
+
+// A folder inside swapped for a link to another folder while the delete walks the tree: the link goes, what
+// it points at stays.
+TEST_F(NoTrash, NeverFollowsAFolderSwappedForALinkOnTheWay) {
+  fs::path const folder = m_mount / "res";
+  fs::path const elsewhere = m_home.path() / "elsewhere";
+  fs::create_directories(folder / "inner");
+  testsupport::WriteBytes(folder / "inner" / "update.log", "a line\n");
+  fs::create_directories(elsewhere);
+  testsupport::WriteBytes(elsewhere / "precious", "kept");
+  testsupport::SwapForLinkWhenOpened(folder / "inner", m_mount / "moved-inner", elsewhere);
+
+  testing::internal::CaptureStderr();
+  bool const gone = install::DeleteFolderAndNotify(Wide(folder));
+  testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(testsupport::Swapped());
+  EXPECT_EQ(testsupport::ReadBytes(elsewhere / "precious"), "kept");
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "SwapOnOpen.h"
 #include "TempFolder.h"
 #include "mainwnd/CacheCleaning.h"
 #include "platform/Text.h"
@@ -102,6 +103,29 @@ TEST(CleanFolder, DeletesEverythingButDesktopIniAndTheFoldersThatHoldOne) {
                            "gone/z", "gone/inner/w", "rodir/f", "link", "folder-link"})
     expected.push_back(Deleted(root / file));
   lines.erase(lines.begin());
+  Sort(lines);
+  Sort(expected);
+  EXPECT_EQ(lines, expected);
+}
+
+// A folder swapped for a link to another folder while the cleaning walks the tree: the link goes, what it
+// points at stays.
+TEST(CleanFolder, NeverFollowsAFolderSwappedForALinkOnTheWay) {
+  TempFolder temp;
+  fs::path const base = fs::canonical(temp.path());
+  fs::path const root = base / "cache";
+  fs::create_directories(root / "sub");
+  WriteBytes(root / "sub" / "record", "x");
+  fs::create_directories(base / "elsewhere");
+  WriteBytes(base / "elsewhere" / "precious", "kept");
+  testsupport::SwapForLinkWhenOpened(root / "sub", base / "moved-sub", base / "elsewhere");
+
+  std::vector<std::string> lines = DebugLinesOf([&] { mainwnd::CleanFolder(root.wstring()); });
+
+  EXPECT_TRUE(testsupport::Swapped());
+  EXPECT_EQ(testsupport::ReadBytes(base / "elsewhere" / "precious"), "kept");
+  EXPECT_EQ(TreeOf(root), std::vector<std::string>{});
+  std::vector<std::string> expected{Cleaning(root), Cleaning(root / "sub"), Deleted(root / "sub")};
   Sort(lines);
   Sort(expected);
   EXPECT_EQ(lines, expected);

@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "VersionedCopy.h"
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
@@ -23,6 +24,18 @@ std::wstring Md5(std::wstring const& path) {
   std::wstring text;
   EXPECT_TRUE(update::GetFileMd5(path, text));
   return text;
+}
+
+// The MD5 of a file's first `size` bytes.
+std::wstring Md5(std::wstring const& path, std::uintmax_t size) {
+  return update::GetBytesMd5(testsupport::ReadBytes(path).substr(0, size));
+}
+
+// What the demo platform sends for an offer: "tampered" is "good" with its middle byte's lowest bit flipped.
+std::string SentBytes(std::string const& offer) {
+  std::string bytes = testsupport::ReadBytes(Offer(offer == "tampered" ? "good" : offer));
+  if (offer == "tampered") bytes[bytes.size() / 2] ^= 0x01;
+  return bytes;
 }
 
 // A clock that moves a second on every look, so that a stalled body times out in moments.
@@ -89,10 +102,11 @@ TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
     Demo().Control("update", {{"offer", offer}});
     update::CheckForUpdate(RecordingHooks());
     auto const size = std::filesystem::file_size(Offer(offer == "tampered" ? "good" : offer));
-    EXPECT_EQ(LogMessages(), Plus(Offered(), {L"Http QueryInfoStatusCode:200", Length(size),
-                                              L"Finish download,file size=" + std::to_wstring(size),
-                                              L"Finish download,file md5=" + Md5(TempExe())}));
-    EXPECT_EQ(std::filesystem::file_size(TempExe()), size);  // it stays until the next check
+    EXPECT_EQ(LogMessages(),
+              Plus(Offered(), {L"Http QueryInfoStatusCode:200", Length(size),
+                               L"Finish download,file size=" + std::to_wstring(size),
+                               L"Finish download,file md5=" + update::GetBytesMd5(SentBytes(offer))}));
+    EXPECT_FALSE(std::filesystem::exists(TempExe()));  // unverified bytes do not stay
   }
   // Well signed, but not newer than the running program (1.0.1.0): a replayed older release, or an offer of
   // the same version, which would otherwise be fetched again at every start.
@@ -105,45 +119,87 @@ TEST_F(Download, OnlyAProgramSignedLikeTheRunningOneIsStarted) {
     auto const size = std::filesystem::file_size(Offer(offer));
     EXPECT_EQ(LogMessages(), Plus(Offered(), {L"Http QueryInfoStatusCode:200", Length(size),
                                               L"Finish download,file size=" + std::to_wstring(size),
-                                              L"Finish download,file md5=" + Md5(TempExe()),
+                                              L"Finish download,file md5=" + Md5(Offer(offer).wstring()),
                                               L"ERROR!Download version " + version + L" is not newer than " +
                                                   Wide(VX_VERSION_TEXT) + L",exit"}));
+    EXPECT_FALSE(std::filesystem::exists(TempExe()));
   }
   // A running program without signature never hands over, not even to a good download.
   SetUp();
   auto hooks = RecordingHooks();
   hooks.runningExecutable = Wide(VX_PROGRAM_WITHOUT_NOTE);
   update::CheckForUpdate(hooks);
-  EXPECT_TRUE(platform::PathFileExists(TempExe()));
+  EXPECT_FALSE(platform::PathFileExists(TempExe()));
   EXPECT_TRUE(m_handOffs.empty());
 }
 
+// The launcher may run an older file than the installed copy (an old download started by hand): a replayed
+// release that is newer than the running program but not than the installed copy must not replace it.
+TEST_F(Download, OnlyADownloadNewerThanTheInstalledCopyIsHandedOver) {
+  std::wstring const next = Wide(VX_NEXT_VERSION_TEXT);
+  struct Case {
+    std::string installed;  // the installed copy's version; "none": no version note; "": no installed copy
+    bool handedOver;
+  };
+  Case const cases[] = {
+      {"", true}, {"none", true}, {VX_VERSION_TEXT, true}, {"1.0.9.0", false}, {VX_NEXT_VERSION_TEXT, false}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.installed);
+    SetUp();
+    std::filesystem::path const installed = platform::GetAppDataFolder() + L"/kelvogo/dorn/vx_update_tests";
+    std::filesystem::remove(installed);
+    if (c.installed == "none")
+      testsupport::WriteBytes(installed, "an installed copy without version");
+    else if (!c.installed.empty())
+      testsupport::CopyWithVersion(VX_PROGRAM, installed, c.installed);
+    update::CheckForUpdate(RecordingHooks());
+    EXPECT_EQ(m_handOffs.size(), c.handedOver ? 1u : 0u);
+    if (!c.handedOver) {
+      EXPECT_EQ(LogMessages().back(),
+                L"ERROR!Download version " + next + L" is not newer than " + Wide(c.installed) + L",exit");
+    }
+    m_handOffs.clear();
+    std::filesystem::remove(installed);
+  }
+}
+
+// The download is a file of its own: a link put at its path after the check cleared it is never followed.
+TEST_F(Download, ALinkAtTheDownloadsPathIsNotFollowed) {
+  std::filesystem::path const victim = std::filesystem::path(std::getenv("HOME")) / "the players file";
+  testsupport::WriteBytes(victim, "kept");
+  auto hooks = RecordingHooks();
+  int sessions = 0;
+  hooks.openSession = [&](platform::HttpMediator const& mediator, platform::HttpOptions const& options) {
+    if (++sessions == 2) std::filesystem::create_symlink(victim, TempExe());  // the download's session
+    return platform::OpenHttpSession(mediator, options);
+  };
+  update::CheckForUpdate(hooks);
+  EXPECT_EQ(sessions, 2);
+  EXPECT_EQ(std::filesystem::file_size(victim), 4u) << "the download was written through the link";
+  EXPECT_TRUE(m_handOffs.empty());
+}
+
+// Whatever stops the download, nothing of it stays in the cache folder.
 TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
   auto const size = std::filesystem::file_size(Offer("good"));
   struct Case {
     std::map<std::string, std::string> settings;
-    Lines tail;                 // the lines after "ExcuUpdate"
-    std::intmax_t leftInCache;  // bytes of the temporary file afterwards; -1: no file
+    Lines tail;  // the lines after "ExcuUpdate"
   };
   Case const cases[] = {
-      {{{"status", "404"}}, {L"Http QueryInfoStatusCode:404"}, -1},
+      {{{"status", "404"}}, {L"Http QueryInfoStatusCode:404"}},
       {{{"length", "none"}},
-       {L"Http QueryInfoStatusCode:200", Length(0), L"ERROR!Before download dwFileSize == dwToatlSize,exit"},
-       0},
-      {{{"length", "short"}},
-       {L"Http QueryInfoStatusCode:200", Length(size)},
-       static_cast<std::intmax_t>(size) - 1000},
+       {L"Http QueryInfoStatusCode:200", Length(0), L"ERROR!Before download dwFileSize == dwToatlSize,exit"}},
+      {{{"length", "short"}}, {L"Http QueryInfoStatusCode:200", Length(size)}},
       // An announced length past the limit (and past 32 bits) is refused before the file is created.
       {{{"length", "huge"}},
        {L"Http QueryInfoStatusCode:200", Length(size + (std::uintmax_t{1} << 32)),
         L"ERROR!Content length is larger than the limit of " + std::to_wstring(update::kMaxDownloadBytes) +
-            L" bytes,exit"},
-       -1},
+            L" bytes,exit"}},
       // HTTP reads exactly the announced length; what the file then holds fails the signature check.
       {{{"length", "long"}},
        {L"Http QueryInfoStatusCode:200", Length(size - 1000),
-        L"Finish download,file size=" + std::to_wstring(size - 1000), L"Finish download,file md5=?"},
-       static_cast<std::intmax_t>(size) - 1000},
+        L"Finish download,file size=" + std::to_wstring(size - 1000), L"Finish download,file md5=?"}},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.settings.begin()->first + "=" + c.settings.begin()->second);
@@ -152,10 +208,9 @@ TEST_F(Download, TransferFaultsStopWithoutAHandOff) {
     update::CheckForUpdate(RecordingHooks());
     Lines expected = Plus(Offered(), c.tail);
     if (expected.back() == L"Finish download,file md5=?")
-      expected.back() = L"Finish download,file md5=" + Md5(TempExe());
+      expected.back() = L"Finish download,file md5=" + Md5(Offer("good").wstring(), size - 1000);
     EXPECT_EQ(LogMessages(), expected);
-    std::error_code noFile;
-    EXPECT_EQ(static_cast<std::intmax_t>(std::filesystem::file_size(TempExe(), noFile)), c.leftInCache);
+    EXPECT_FALSE(std::filesystem::exists(TempExe()));
   }
   EXPECT_TRUE(m_handOffs.empty());
 }

@@ -72,6 +72,33 @@ TEST_F(VersionCheck, AnUnreachableServiceIsLoggedAsAFailure) {
             (Lines{L"Server response check version msg:", L"Finish Update.", L"====================="}));
 }
 
+// A clock that runs ten times as fast as the real one: to it, a byte every 2.5 s is a byte every 25 s, still
+// within the receive time-out of 30 s.
+class TenfoldClock : public platform::HttpMediator {
+ public:
+  std::chrono::steady_clock::time_point Now() const override {
+    return m_start + (std::chrono::steady_clock::now() - m_start) * 10;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point const m_start = std::chrono::steady_clock::now();
+};
+
+// A service that trickles its answer never stalls long enough for the receive time-out; the whole check has
+// one deadline (15 s), after which it has failed as an unreachable service fails.
+TEST_F(VersionCheck, AServiceTooSlowToAnswerIsAFailedCheck) {
+  Demo().Control("update", {{"answer", "00000"}, {"trickle_ms", "2500"}});
+  auto hooks = RecordingHooks();
+  hooks.mediator = std::make_shared<TenfoldClock>();
+  auto const start = std::chrono::steady_clock::now();
+  update::CheckForUpdate(hooks);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(LogMessages(),
+            (Lines{RequestAddress(), L"Http QueryInfoStatusCode:200", L"Try Download File Exception",
+                   L"Timeout was reached: the request took longer than 15 seconds",
+                   L"Server response check version msg:", L"Finish Update.", L"====================="}));
+}
+
 TEST_F(VersionCheck, AnAnswerOfMegabytesIsNoAnswer) {
   Demo().Control("update", {{"answer", "7"}, {"answer_repeat", "3000000"}});
   update::CheckForUpdate(RecordingHooks());

@@ -9,6 +9,9 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     answer          a fixed answer of the version service instead of "0" or the address
     answer_repeat   the fixed answer this many times over (for answers of megabytes)
     version_status  status of the version service (default 200)
+    trickle_ms      the version service sends its answer one byte at a time, with a pause of this many
+                    milliseconds before each byte (a service too slow to answer that never stalls long enough
+                    for a time-out)
     offer           which file the download sends: good, renewed, unsigned, other, expired, revoked, notexe, same,
                     older
                     (files of the --offers folder), tampered (good with one byte changed at
@@ -61,8 +64,8 @@ class UpdateSide:
 
     def control(self, changes):
         for key in changes:
-            if key not in {"newest", "answer", "answer_repeat", "version_status", "offer", "status", "length", "stall_after",
-                           "slow_ms", "tamper_at"}:
+            if key not in {"newest", "answer", "answer_repeat", "version_status", "trickle_ms", "offer", "status",
+                           "length", "stall_after", "slow_ms", "tamper_at"}:
                 raise ValueError(f"unknown setting {key}")
         with self.lock:
             self.settings.update(changes)
@@ -93,7 +96,15 @@ class UpdateSide:
         request.send_header("Content-Type", "text/plain")
         request.send_header("Content-Length", str(len(body)))
         request.end_headers()
-        request.wfile.write(body)
+        trickle_ms = int(self.setting("trickle_ms", 0))
+        if not trickle_ms:
+            request.wfile.write(body)
+            return
+        for at in range(len(body)):
+            if self.platform.stopping.wait(trickle_ms / 1000):
+                return
+            request.wfile.write(body[at:at + 1])
+            request.wfile.flush()
 
     def download(self, request):
         offer = self.setting("offer", "good")

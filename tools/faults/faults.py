@@ -621,6 +621,12 @@ def scenarios():
         Scenario("version-500", "version service answers 500", controls={"version_status": "500"},
                  expect_log=[request, "Http QueryInfoStatusCode:500", "Server response check version msg:"] +
                  no_update),
+        Scenario("version-trickle", "version service sends its answer one byte every 2 s (15 s deadline for the check)",
+                 controls={"trickle_ms": "2000"},
+                 expect_log=[request, "Http QueryInfoStatusCode:200", "Try Download File Exception",
+                             "Timeout was reached: the request took longer than 15 seconds",
+                             "Server response check version msg:"] + no_update,
+                 refuse_log=["ExcuUpdate"]),
         Scenario("download-no-length", "download without Content-Length", controls={"length": "none"},
                  expect_log=download + ["Content length:0", "ERROR!Before download dwFileSize == dwToatlSize,exit"],
                  refuse_log=["Finish download"]),

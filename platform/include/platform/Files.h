@@ -13,6 +13,10 @@ bool PathFileExists(std::wstring const& path);  // a file or a folder
 bool IsDirectory(std::wstring const& path);
 // Creates one folder; fails when it exists or its parent is missing.
 [[nodiscard]] bool CreateDirectory(std::wstring const& path, Error* error = nullptr);
+// Creates one folder that only its owner may enter (mode 0700); fails as CreateDirectory does.
+[[nodiscard]] bool CreatePrivateDirectory(std::wstring const& path, Error* error = nullptr);
+// Takes every permission of group and others from an existing folder; its owner's stay as they are.
+[[nodiscard]] bool MakeDirectoryPrivate(std::wstring const& path, Error* error = nullptr);
 // Copies a file. The new content is written beside the target and renamed into place, so a reader
 // (or a process running the old file) never sees a torn file. The source's permission bits are kept.
 [[nodiscard]] bool CopyFile(std::wstring const& from, std::wstring const& to, bool failIfExists,
@@ -20,18 +24,12 @@ bool IsDirectory(std::wstring const& path);
 [[nodiscard]] bool DeleteFile(std::wstring const& path, Error* error = nullptr);
 // Every entry of a folder, "." and ".." included; nullopt when the folder cannot be read.
 std::optional<std::vector<std::wstring>> ListDirectory(std::wstring const& path);
-// An entry of a folder as the listing shows it. A symbolic link is never a folder, whatever it points at.
+// An entry of a folder as a listing shows it (OpenedFolder.h walks trees). A symbolic link is never a folder,
+// whatever it points at.
 struct FolderEntry {
   std::wstring name;
   bool isFolder = false;
 };
-// Every entry of a folder but "." and "..", in the order of the file system; nullopt when it cannot be read.
-std::optional<std::vector<FolderEntry>> ListFolder(std::wstring const& path);
-// Whether the owner lacks write permission on the file or folder (a link, which has no permissions of
-// its own, is not read-only); nullopt when it cannot be looked at.
-std::optional<bool> IsReadOnly(std::wstring const& path);
-// Gives the owner write permission; a link is left alone, never its target.
-[[nodiscard]] bool ClearReadOnly(std::wstring const& path, Error* error = nullptr);
 // Removes an empty folder.
 [[nodiscard]] bool RemoveDirectory(std::wstring const& path, Error* error = nullptr);
 std::optional<std::uint64_t> GetFileSize(std::wstring const& path);
@@ -57,6 +55,9 @@ namespace platform {
 class AppendingFile {
  public:
   static std::optional<AppendingFile> Open(std::wstring const& path, Error* error = nullptr);
+  // Creates a new, empty file that only its owner may read and write (mode 0600); fails when anything is at
+  // the path already, a symbolic link included (never followed).
+  static std::optional<AppendingFile> CreateNew(std::wstring const& path, Error* error = nullptr);
   AppendingFile(AppendingFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size) { other.m_fd = -1; }
   AppendingFile& operator=(AppendingFile&&) = delete;
   ~AppendingFile();

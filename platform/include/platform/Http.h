@@ -30,6 +30,9 @@ struct HttpOptions {
   std::chrono::milliseconds connectTimeout{0};
   // A request fails when no byte of its answer arrives for this long while it is being read.
   std::chrono::milliseconds receiveTimeout{std::chrono::seconds(30)};
+  // Bound on everything the session does, counted on the mediator's clock from the session's opening: a
+  // request that is still connecting, waiting or reading its answer by then fails. Zero: no bound.
+  std::chrono::milliseconds totalTimeout{0};
 };
 
 // An answered request. Status and headers are those of the final answer (redirects are followed).

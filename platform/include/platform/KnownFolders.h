@@ -13,6 +13,8 @@ std::wstring GetConfigFolder();
 std::wstring GetCacheFolder();
 // The XDG user folder DESKTOP (user-dirs.dirs), else ~/Desktop.
 std::wstring GetDesktopFolder();
+// The XDG user folder DOWNLOAD (user-dirs.dirs), else the home folder.
+std::wstring GetDownloadFolder();
 // Where menu entries live: the application-data folder + "/applications".
 std::wstring GetProgramsFolder();
 
