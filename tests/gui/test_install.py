@@ -317,7 +317,8 @@ class InstallTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.installed))
         self.assertFalse(os.path.exists(self.machine_record))
         self.assertFalse(os.path.exists(self.maker_menu))
-        # Entries and the res folder can be restored from the trash; the program file is gone for good.
+        # Entries, the res folder and the login slots can be restored from the trash; the program file is gone
+        # for good.
         files = os.path.join(self.trash, "files")
         trashed = {name: urllib.parse.unquote(ini_value(os.path.join(self.trash, "info", name + ".trashinfo"),
                                                         "Trash Info", "Path"))
@@ -327,6 +328,7 @@ class InstallTest(unittest.TestCase):
             PRODUCT + ".desktop": self.launcher_entry,
             "卸载-" + PRODUCT + ".desktop": self.uninstall_entry,
             "res": os.path.join(self.data_folder, "res"),
+            "slots": os.path.join(self.data_folder, "slots"),  # the login slots' locks (and further copies' data)
             PRODUCT: os.path.join(self.maker_menu, PRODUCT),
             "kelvo": self.maker_menu,
         })
