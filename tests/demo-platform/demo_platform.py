@@ -1,6 +1,7 @@
 """The demo platform as a test fixture: server.py on a free loopback port, and a client with its own cookies."""
 import http.cookiejar
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -44,6 +45,17 @@ class DemoPlatform:
 
     def state(self, side):
         return json.loads(self.control(side + "/state"))
+
+
+def launcher_environment(home, branding):
+    """The environment of a launcher in a fresh home, branded for a demo platform (--branding-out), its
+    debug channel on, started as the first copy (no login slot inherited)."""
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               DIDUDA_VX_BRANDING=branding, DIDUDA_VX_UNINSTALL_DIR=os.path.join(home, "uninstall"),
+               DIDUDA_VX_DEBUG="1")
+    env.pop("DIDUDA_VX_SLOT", None)
+    return env
 
 
 class NoRedirect(urllib.request.HTTPRedirectHandler):

@@ -13,7 +13,7 @@ from pathlib import Path
 from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
-from demo_platform import DemoPlatform  # noqa: E402
+from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
 ACCOUNT_FIELD = (539, 205)  # in the login popup
@@ -69,11 +69,7 @@ class SeveralAccountsTest(unittest.TestCase):
         branding = os.path.join(self.home, "branding.txt")
         self.platform = DemoPlatform("--branding-out", branding, "--quiet")
         self.addCleanup(self.platform.stop)
-        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
-                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), DIDUDA_VX_BRANDING=branding,
-                        DIDUDA_VX_UNINSTALL_DIR=os.path.join(self.home, "uninstall"), DIDUDA_VX_DEBUG="1")
-        self.env.pop("DIDUDA_VX_SLOT", None)
+        self.env = launcher_environment(self.home, branding)
         self.copies = []
         self.addCleanup(lambda: [c.kill() for c in self.copies])
 

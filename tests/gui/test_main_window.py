@@ -15,7 +15,7 @@ from xdriver import (Program, Screenshot, click, geometry, key, move, press, rel
                      window_class)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
-from demo_platform import DemoPlatform  # noqa: E402
+from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
 PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
@@ -103,10 +103,7 @@ class MainWindowTest(unittest.TestCase):
         branding = os.path.join(self.home, "branding.txt")
         self.platform = DemoPlatform("--branding-out", branding, "--quiet")
         self.addCleanup(self.platform.stop)
-        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
-                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), DIDUDA_VX_BRANDING=branding,
-                        DIDUDA_VX_UNINSTALL_DIR=os.path.join(self.home, "uninstall"), DIDUDA_VX_DEBUG="1")
+        self.env = launcher_environment(self.home, branding)
         self.pids = []
         self.addCleanup(self.kill_all)
 
