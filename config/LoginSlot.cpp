@@ -29,17 +29,10 @@ std::optional<int> InheritedSlot() {
   return slot >= 1 && slot <= kMaxLoginSlots ? std::optional<int>(slot) : std::nullopt;
 }
 
-// The slots' folder, with the data folder and its parents where a fresh account has none yet.
-void CreateFolderWithParents(std::wstring folder) {
-  while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
-  if (folder.empty() || platform::PathFileExists(folder)) return;
-  CreateFolderWithParents(platform::ParentPath(folder));
-  (void)platform::CreateDirectory(folder);
-}
-
 std::optional<platform::FileLock> LockSlot(int slot, bool* heldElsewhere) {
   std::wstring const folder = LoginSlotsFolder();
-  CreateFolderWithParents(folder);
+  // The data folder and its parents too, where a fresh account has none yet.
+  (void)platform::CreateDirectoryWithParents(folder);
   return platform::FileLock::TryLock(folder + std::to_wstring(slot) + L".lock", heldElsewhere);
 }
 

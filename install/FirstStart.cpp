@@ -23,19 +23,14 @@ void CreateFolderIfMissing(std::wstring const& folder) {
   if (!platform::PathFileExists(folder)) (void)platform::CreateDirectory(folder);
 }
 
-// The per-user base folders may still be missing on a fresh account; they are made with their parents.
-void CreateFolderWithParents(std::wstring const& folder) {
-  if (folder.empty() || platform::PathFileExists(folder)) return;
-  CreateFolderWithParents(platform::ParentPath(folder));
-  (void)platform::CreateDirectory(folder);
-}
 
 // Application data + "/" + string 124 + "/" + string 117, without a final "/". The data folder holds the
 // web data, whose cookies keep the login for 30 days: only the player may enter it, also where an older
 // version made it open to everyone.
 std::wstring CreateDataFolder() {
   std::wstring const appData = platform::GetAppDataFolder();
-  CreateFolderWithParents(appData);
+  // The per-user base folders may still be missing on a fresh account; they are made with their parents.
+  (void)platform::CreateDirectoryWithParents(appData);
   std::wstring folder = appData + L"/" + config::LoadBrandString(config::IDS_DATA_FOLDER);
   CreateFolderIfMissing(folder);
   folder += L"/" + config::LoadBrandString(config::IDS_GAME_CODE);
@@ -59,7 +54,7 @@ void WriteDesktopShortcut(std::wstring const& installed) {
 
 void WriteMenuShortcuts(std::wstring const& installed) {
   std::wstring const programs = platform::GetProgramsFolder();
-  CreateFolderWithParents(programs);
+  (void)platform::CreateDirectoryWithParents(programs);
   CreateFolderIfMissing(MakerMenuFolder(programs));
   std::wstring const folder = ProductMenuFolder(programs);
   CreateFolderIfMissing(folder);

@@ -94,6 +94,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   void TakeHotkeys();
   void WatchHotkeyHolder(platform::HWND holder);
   void FollowOtherCopy(bool shown);
+  void ShowInLayout();
   void OnDoubleClick();
   bool IsForeground() const;
   void InvalidateStrip();

@@ -137,8 +137,7 @@ bool CDiduda_VxDlg::IsForeground() const {
 void CDiduda_VxDlg::OnHotkey(int id) {
   if (id == HOTKEY_ID_BOSSKEY) {
     if (m_bMinimizedByButton) {
-      ShowWindow(SW_SHOW);
-      m_bMaxMode ? Maximize() : Restore();
+      ShowInLayout();
       SetForegroundWindow();
     } else {
       ToggleVisibility();
@@ -156,6 +155,12 @@ void CDiduda_VxDlg::OnHotkey(int id) {
   }
 }
 
+// After the minimise button the boss key brings the window back in its layout.
+void CDiduda_VxDlg::ShowInLayout() {
+  ShowWindow(SW_SHOW);
+  m_bMaxMode ? Maximize() : Restore();
+}
+
 // Another copy's boss key: this window takes the same visibility, coming back as the boss key brings it.
 void CDiduda_VxDlg::FollowOtherCopy(bool shown) {
   if (!shown) {
@@ -163,8 +168,7 @@ void CDiduda_VxDlg::FollowOtherCopy(bool shown) {
     return;
   }
   if (m_bMinimizedByButton) {
-    ShowWindow(SW_SHOW);
-    m_bMaxMode ? Maximize() : Restore();
+    ShowInLayout();
   } else if (!IsWindowVisible()) {
     ShowWindow(SW_SHOW);
   }

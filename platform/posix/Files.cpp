@@ -74,6 +74,15 @@ bool CreateDirectory(std::wstring const& path, Error* error) {
   return Fail(error, "cannot create the folder " + ToUtf8(path));
 }
 
+bool CreateDirectoryWithParents(std::wstring const& path) {
+  std::wstring folder = path;
+  while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+  if (folder.empty() || PathFileExists(folder)) return IsDirectory(folder);
+  CreateDirectoryWithParents(ParentPath(folder));
+  (void)CreateDirectory(folder);
+  return IsDirectory(folder);
+}
+
 bool CreatePrivateDirectory(std::wstring const& path, Error* error) {
   if (::mkdir(ToUtf8(path).c_str(), 0700) == 0) return true;
   return Fail(error, "cannot create the folder " + ToUtf8(path));

@@ -13,6 +13,9 @@ bool PathFileExists(std::wstring const& path);  // a file or a folder
 bool IsDirectory(std::wstring const& path);
 // Creates one folder; fails when it exists or its parent is missing.
 [[nodiscard]] bool CreateDirectory(std::wstring const& path, Error* error = nullptr);
+// Creates a folder and the parents it lacks (a final "/" is ignored); an existing folder is left as it is.
+// Reports whether the folder exists afterwards.
+bool CreateDirectoryWithParents(std::wstring const& path);
 // Creates one folder that only its owner may enter (mode 0700); fails as CreateDirectory does.
 [[nodiscard]] bool CreatePrivateDirectory(std::wstring const& path, Error* error = nullptr);
 // Takes every permission of group and others from an existing folder; its owner's stay as they are.

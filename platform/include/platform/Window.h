@@ -61,7 +61,8 @@ class CWnd {
   bool IsWindowVisible() const;
   bool IsIconic() const;
   bool IsZoomed() const;
-  // Covers the whole screen, panels included (the window manager's full-screen state), or leaves it.
+  // Covers the whole screen, panels included (the window manager's full-screen state), or leaves it. A window
+  // embedded in another program's only states the state of the window it lies in, for its own widgets.
   void SetFullScreen(bool fullScreen);
   // The window's icon from the ICON resources of that id (all sizes).
   void SetIcon(int iconId);
