@@ -21,6 +21,18 @@ std::wstring StringArgument(VARIANT const& argument) {
   return argument.vt == VT_BSTR ? argument.bstrVal : std::wstring();
 }
 
+// The value of a header in BeforeNavigate2's header lines ("Name: value\r\n" each); empty without it.
+std::wstring HeaderValue(std::wstring const& headers, std::wstring const& name) {
+  std::wstring const key = name + L": ";
+  for (std::size_t line = 0; line < headers.size();) {
+    std::size_t end = headers.find(L"\r\n", line);
+    if (end == std::wstring::npos) end = headers.size();
+    if (headers.compare(line, key.size(), key) == 0) return headers.substr(line + key.size(), end - line - key.size());
+    line = end + 2;
+  }
+  return {};
+}
+
 }  // namespace
 
 CWebBrowserBase::CWebBrowserBase() {
@@ -156,8 +168,13 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       if (!params || params->cArgs < 6 || !params->rgvarg) return E_INVALIDARG;
       VARIANT const& cancel = params->rgvarg[0];
       if (cancel.vt != (VT_BOOL | VT_BYREF) || !cancel.pboolVal) return E_INVALIDARG;
-      std::wstring const url = StringArgument(params->rgvarg[5]);
-      OnBeforeNavigate2(url, cancel.pboolVal);
+      Navigation navigation;
+      navigation.url = StringArgument(params->rgvarg[5]);
+      navigation.referrer = HeaderValue(StringArgument(params->rgvarg[1]), L"Referer");
+      std::int32_t const flags = params->rgvarg[4].vt == VT_I4 ? params->rgvarg[4].lVal : 0;
+      navigation.userGesture = (flags & kNavigateUserGesture) != 0;
+      navigation.topFrameLink = (flags & kNavigateTopFrameLink) != 0;
+      OnBeforeNavigate2(navigation, cancel.pboolVal);
       return S_OK;
     }
     default: return E_NOTIMPL;
@@ -166,7 +183,7 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
 
 HWND CWebBrowserBase::GetHostWindow() { return 0; }
 void CWebBrowserBase::OnDocumentComplete(std::wstring const&) {}
-void CWebBrowserBase::OnBeforeNavigate2(std::wstring const&, VARIANT_BOOL*) {}
+void CWebBrowserBase::OnBeforeNavigate2(Navigation const&, VARIANT_BOOL*) {}
 void CWebBrowserBase::OnFullScreen(bool) {}
 
 bool CWebBrowserBase::TranslateKey(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -12,6 +12,14 @@ namespace browserhost {
 
 using namespace platform;
 
+// A navigation as the control announces it, before anything loads.
+struct Navigation {
+  std::wstring url;
+  std::wstring referrer;  // the document that started it, as its request names it; empty without one
+  bool userGesture = false;  // a click or a key started it
+  bool topFrameLink = false;  // the player clicked a link of the top document (not of one of its frames)
+};
+
 class CWebBrowserBase : public IDispatch,
                         public IOleClientSite,
                         public IOleInPlaceSite,
@@ -44,7 +52,7 @@ class CWebBrowserBase : public IDispatch,
   // The host's own operations.
   virtual HWND GetHostWindow();
   virtual void OnDocumentComplete(std::wstring const& url);
-  virtual void OnBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel);
+  virtual void OnBeforeNavigate2(Navigation const& navigation, VARIANT_BOOL* cancel);
   virtual void OnFullScreen(bool fullScreen);  // the page entered or left its own full screen
 
   // Offers a key to the control before the host window handles it: true when the page has it. A key that

@@ -11,6 +11,9 @@ inline constexpr int IDS_MAKER_FOLDER = 105;
 inline constexpr int IDS_APP_TITLE = 107;
 inline constexpr int IDS_UNINSTALL_LINK = 109;
 inline constexpr int IDS_LOGIN_URL = 114;
+// Optional: further hosts that game pages may come from besides the login address's site, blank- or
+// comma-separated.
+inline constexpr int IDS_GAME_HOSTS = 115;
 inline constexpr int IDS_CACHE_CLEANING = 116;
 inline constexpr int IDS_GAME_CODE = 117;
 inline constexpr int IDS_UPDATE_TEMP_EXE = 118;

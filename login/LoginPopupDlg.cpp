@@ -4,9 +4,13 @@
 #include "login/DidudaLogin.h"
 #include "login/LoginUrl.h"
 #include "login/RememberedAccount.h"
+#include "platform/Debug.h"
 #include "platform/Keyboard.h"
 #include "platform/Pictures.h"
 #include "platform/Resource.h"
+#include "platform/Text.h"
+#include "platform/WebSites.h"
+#include "ui/CustomMessageBox.h"
 
 namespace login {
 
@@ -27,6 +31,7 @@ CLoginPopupDlg::CLoginPopupDlg(CWnd* parent)
   });
   OnCommand(IDC_BTN_CLOSE, [] { CDidudaLogin::ConfirmQuitLogin(); });
   OnCommand(ID_LOGIN_NAVIGATED, [this] { CaptureGameAddress(); });
+  OnCommand(ID_LOGIN_MAIL_LINK, [this] { OfferMailLink(); });
   OnMessage(WM_SYSCOMMAND, [this](WPARAM command, LPARAM) -> LRESULT {
     if ((command & 0xFFF0) == SC_CLOSE) {
       CDidudaLogin::ConfirmQuitLogin();
@@ -105,6 +110,21 @@ bool CLoginPopupDlg::ForwardKeyToPage(WPARAM key, LPARAM lParam) {
   active->Release();
   document->Release();
   return used == S_OK;
+}
+
+void CLoginPopupDlg::OfferMailLink() {
+  if (!m_pBrowser || m_pBrowser->m_strMailLink.empty()) return;
+  std::wstring const address = m_pBrowser->m_strMailLink;
+  std::wstring const to = address.substr(0, address.find(L'?')).substr(address.find(L':') + 1);
+  ui::CCustomMessageBox box;
+  box.SetTitleAndText(L"打开邮件程序", FormatText(L"是否用邮件程序给 %ls 写信？", to.c_str()));
+  bool const agreed = box.DoModal() == IDOK;
+  if (m_pBrowser) m_pBrowser->m_strMailLink.clear();
+  Error error;
+  if (!agreed)
+    OutputDebugString(L"mail link declined by the player: " + address);
+  else if (!OpenWithDesktop(address, &error))
+    OutputDebugString(L"mail link not opened: " + FromUtf8(error.message));
 }
 
 void CLoginPopupDlg::CaptureGameAddress() {

@@ -33,6 +33,7 @@ class CLoginPopupDlg : public platform::CDialog {
  private:
   bool ForwardKeyToPage(platform::WPARAM key, platform::LPARAM lParam);
   void CaptureGameAddress();
+  void OfferMailLink();
 
   CDidudaLogin* m_pLogin;
   ui::CTouchButton m_btnMin;

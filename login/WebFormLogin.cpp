@@ -1,6 +1,10 @@
 #include "login/WebFormLogin.h"
 
+#include "config/BrandStrings.h"
 #include "install/FirstStart.h"
+#include "login/GameNavigation.h"
+#include "platform/Debug.h"
+#include "platform/WebSites.h"
 #include "platform/Window.h"
 #include "platform/Worker.h"
 #include "update/Updater.h"
@@ -25,10 +29,30 @@ void WebFormLogin::OnDocumentComplete(std::wstring const&) {
   SetBrowserRect(m_rcPage);
 }
 
-void WebFormLogin::OnBeforeNavigate2(std::wstring const& url, platform::VARIANT_BOOL* cancel) {
-  if (url.find(L"play_gamecode") != std::wstring::npos) *cancel = 1;
+void WebFormLogin::OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) {
+  std::wstring const loginUrl = config::LoadBrandString(config::IDS_LOGIN_URL);
+  if (platform::ParseWebAddress(navigation.url).scheme == L"mailto") {
+    *cancel = 1;
+    std::wstring why;
+    platform::CWnd* host = m_hHostWnd ? platform::CWnd::FromHandle(m_hHostWnd) : nullptr;
+    if (!IsMailLinkToOffer(navigation, loginUrl, &why)) {
+      platform::OutputDebugString(L"mail link refused (" + why + L"): " + navigation.url);
+    } else if (host && m_strMailLink.empty()) {
+      // Asked once the page's event is over: the question runs a loop of its own.
+      m_strMailLink = navigation.url;
+      host->PostMessage(platform::WM_COMMAND, ID_LOGIN_MAIL_LINK, 0);
+    }
+    return;
+  }
+  GameVerdict const verdict =
+      WeighGameNavigation(navigation, loginUrl, config::LoadBrandString(config::IDS_GAME_HOSTS));
+  if (verdict.ask == GameAsk::Refused) {
+    platform::OutputDebugString(L"not the game (" + verdict.reason + L"): " + navigation.url);
+    return;
+  }
+  if (verdict.ask == GameAsk::Game) *cancel = 1;
   if (!m_hHostWnd) return;
-  g_strLastNavigateUrl = url;
+  g_strLastNavigateUrl = navigation.url;
   if (platform::CWnd* host = platform::CWnd::FromHandle(m_hHostWnd))
     host->SendMessage(platform::WM_COMMAND, ID_LOGIN_NAVIGATED, 0);
 }

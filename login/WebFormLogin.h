@@ -1,8 +1,11 @@
 #pragma once
 // The login page's side of the browser host: runs the version check when the first document has loaded
 // (on a worker, the windows answering meanwhile), then shows the page; records every navigation and tells the
-// popup; cancels a navigation that asks for the game ("play_gamecode"), so the game page never loads in the
-// popup.
+// popup of each navigation the platform started; cancels the one that asks for the game ("play_gamecode"),
+// so the game page never loads in the popup. A game address from a frame of another site, or leading
+// elsewhere, is not the game (GameNavigation.h). A mailto: link the player followed on the platform's page
+// goes to the popup, which asks before handing it to the desktop; every other address of a scheme that no
+// web view shows is refused.
 #include <string>
 
 #include "browserhost/WebBrowserBase.h"
@@ -10,6 +13,7 @@
 namespace login {
 
 inline constexpr platform::UINT ID_LOGIN_NAVIGATED = 10001;
+inline constexpr platform::UINT ID_LOGIN_MAIL_LINK = 10002;  // posted; the address is in m_strMailLink
 
 // The address of the most recent navigation the login page started.
 extern std::wstring g_strLastNavigateUrl;
@@ -18,11 +22,12 @@ class WebFormLogin : public browserhost::CWebBrowserBase {
  public:
   platform::HWND GetHostWindow() override { return m_hHostWnd; }
   void OnDocumentComplete(std::wstring const& url) override;
-  void OnBeforeNavigate2(std::wstring const& url, platform::VARIANT_BOOL* cancel) override;
+  void OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
 
   platform::HWND m_hHostWnd = 0;
   bool m_bDocSeen = false;
   bool m_bChecking = false;  // the version check of the first document runs
+  std::wstring m_strMailLink;  // the mail address the player followed, until the popup asked about it
 };
 
 }  // namespace login

@@ -15,6 +15,7 @@
 #include "platform/Debug.h"
 #include "platform/KnownFolders.h"
 #include "platform/Text.h"
+#include "platform/WebSites.h"
 
 namespace platform::webkit {
 namespace {
@@ -25,17 +26,9 @@ void Say(std::string const& line) {
   OutputDebugString(FromUtf8(line));
 }
 
-// The registrable domain of an address ("example.com" for "http://a.example.com/x"), the host itself where
-// there is none (an IP address, "localhost"); empty for an address without a host.
+// The site of an address (platform::SiteOf) in UTF-8; empty for none.
 std::string SiteOf(char const* address) {
-  GUri* uri = address ? g_uri_parse(address, G_URI_FLAGS_NONE, nullptr) : nullptr;
-  char const* host = uri ? g_uri_get_host(uri) : nullptr;
-  std::string site = host ? host : "";
-  if (host) {
-    if (char const* base = soup_tld_get_base_domain(host, nullptr)) site = base;
-  }
-  if (uri) g_uri_unref(uri);
-  return site;
+  return address ? ToUtf8(platform::SiteOf(FromUtf8(address))) : std::string();
 }
 
 // The address of the document that started the download, as its request's referrer says; else the download's

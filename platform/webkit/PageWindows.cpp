@@ -1,5 +1,5 @@
-// A page's new windows are plain GTK windows holding a related web view; other schemes go to GIO's
-// default handler.
+// A page's new windows are plain GTK windows holding a related web view; addresses of other schemes are
+// refused there.
 #include "PageWindows.h"
 
 #include <array>
@@ -57,7 +57,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (!HandOffToDesktop(action)) return FALSE;
+  if (!RefuseNonWebAddress(action)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -75,16 +75,10 @@ bool IsWebAddress(std::string_view uri) {
   return false;
 }
 
-bool HandOffToDesktop(WebKitNavigationAction* action) {
+bool RefuseNonWebAddress(WebKitNavigationAction* action) {
   char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || IsWebAddress(uri)) return false;
-  if (!webkit_navigation_action_is_user_gesture(action)) return true;
-  GError* failure = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
-    OutputDebugString(FormatText(L"no program for %ls: %ls", FromUtf8(uri).c_str(),
-                                 FromUtf8(failure ? failure->message : "").c_str()));
-    if (failure) g_error_free(failure);
-  }
+  OutputDebugString(L"not for a web view, refused: " + FromUtf8(uri));
   return true;
 }
 
@@ -99,7 +93,7 @@ GtkWidget* OpenPageWindow(WebKitWebView* opener) {
   g_signal_connect(view, "notify::favicon", G_CALLBACK(OnFavicon), window);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(OnReadyToShow), window);
   g_signal_connect(view, "close", G_CALLBACK(OnPageClose), window);
-  // A page window's own pages open windows and hand addresses to the desktop in the same way.
+  // A page window's own pages open windows in the same way; they hand no address to the desktop.
   g_signal_connect(view, "create", G_CALLBACK(OnCreate), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
   return view;

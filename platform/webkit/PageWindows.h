@@ -1,6 +1,6 @@
 #pragma once
-// Windows that pages open (a link with a target of its own, window.open) and links to addresses that no
-// web view shows (mailto:, a program's own scheme).
+// Windows that pages open (a link with a target of its own, window.open), and which addresses web views
+// show.
 #include <webkit2/webkit2.h>
 
 #include <string_view>
@@ -16,9 +16,8 @@ GtkWidget* OpenPageWindow(WebKitWebView* opener);
 // Whether web views show addresses of this scheme (http, https, about, data, blob, file).
 bool IsWebAddress(std::string_view uri);
 
-// A navigation to an address that no web view shows goes to the desktop's handler for its scheme, when
-// the player asked for it (a click; never for a page on its own, nor for file addresses). True when the
-// address is not for a web view, so the navigation is to be ignored.
-bool HandOffToDesktop(WebKitNavigationAction* action);
+// A navigation to an address that no web view shows is refused (the debug channel says so): true when the
+// navigation is to be ignored.
+bool RefuseNonWebAddress(WebKitNavigationAction* action);
 
 }  // namespace platform::webkit

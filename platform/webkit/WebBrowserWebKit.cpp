@@ -4,6 +4,7 @@
 // which becomes DocumentComplete. A page sees no object of the host and cannot reach that script world.
 #include <atomic>
 #include <gtk/gtkx.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "../gtk/KeyState.h"
@@ -16,6 +17,7 @@
 #include "WebData.h"
 #include <map>
 #include <vector>
+#include "platform/Debug.h"
 #include "platform/Text.h"
 #include "platform/WebBrowser.h"
 
@@ -38,7 +40,8 @@ constexpr char kClickHandler[] = "vxClick";
 constexpr char kClickScript[] = R"JS(document.addEventListener('click', function (event) {
   var chain = [];
   for (var node = event.target; node && node.nodeType === 1; node = node.parentElement)
-    chain.push({tag: String(node.tagName), href: node.getAttribute('href')});
+    chain.push({tag: String(node.tagName), href: node.getAttribute('href'),
+                url: typeof node.href === 'string' ? node.href : null});
   window.webkit.messageHandlers.vxClick.postMessage(chain);
 }, true);)JS";
 
@@ -386,14 +389,22 @@ class WebBrowserControl final : public IOleObject,
     WebBrowserControl* control;
   };
 
-  void FireBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel) {
+  void FireBeforeNavigate2(std::wstring const& url, std::wstring const& headers, std::int32_t flags,
+                           VARIANT_BOOL* cancel) {
     if (!m_sink) return;
     VARIANT address;
     address.vt = VT_BSTR;
     address.bstrVal = url;
+    VARIANT extra;
+    extra.vt = VT_BSTR;
+    extra.bstrVal = headers;
     VARIANT args[7];
     args[0].vt = VT_BOOL | VT_BYREF;
     args[0].pboolVal = cancel;
+    args[1].vt = VT_VARIANT | VT_BYREF;
+    args[1].pvarVal = &extra;
+    args[4].vt = VT_I4;
+    args[4].lVal = flags;
     args[5].vt = VT_VARIANT | VT_BYREF;
     args[5].pvarVal = &address;
     args[6].vt = VT_DISPATCH;
@@ -425,19 +436,43 @@ class WebBrowserControl final : public IOleObject,
     m_sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
   }
 
-  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+  // A navigation that a click on a link of the top document started: its address is that link's, and the
+  // top document's click came just before (the click script runs in the top frame only, so a frame's links
+  // never match).
+  bool FollowsTopFrameLink(char const* uri) {
+    bool const follows = uri && m_clickedLink == uri && g_get_monotonic_time() - m_clickedAt < kClickToNavigation;
+    m_clickedLink.clear();
+    return follows;
+  }
+
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebBrowserControl* self) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
       return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    char const* uri = webkit_uri_request_get_uri(request);
+    std::wstring headers;
+    if (SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request))
+      if (char const* referrer = soup_message_headers_get_one(sent, "Referer"))
+        headers = L"Referer: " + FromUtf8(referrer) + L"\r\n";
+    std::int32_t flags = webkit_navigation_action_is_user_gesture(action) ? kNavigateUserGesture : 0;
+    if ((flags & kNavigateUserGesture) && self->FollowsTopFrameLink(uri)) {
+      flags |= kNavigateTopFrameLink;
+      // WebKit names no referrer for an address that is not the web's (mailto:): the top document is it.
+      if (headers.empty())
+        if (char const* top = webkit_web_view_get_uri(view)) headers = L"Referer: " + FromUtf8(top) + L"\r\n";
+    }
     Hold const hold(self);
     g_object_ref(decision);
     VARIANT_BOOL cancel = 0;
-    self->FireBeforeNavigate2(FromUtf8(uri ? uri : ""), &cancel);
-    // An address that the host let through but no web view shows (mailto:) goes to the desktop.
-    if (!cancel && webkit::HandOffToDesktop(action)) cancel = -1;
+    self->FireBeforeNavigate2(FromUtf8(uri ? uri : ""), headers, flags, &cancel);
+    // An address that no web view shows is the host's to hand on, never the view's to load.
+    if (!cancel && uri && !webkit::IsWebAddress(uri)) {
+      OutputDebugString(L"not for a web view, refused: " + FromUtf8(uri));
+      cancel = -1;
+    }
     cancel ? webkit_policy_decision_ignore(decision) : webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
@@ -495,11 +530,18 @@ class WebBrowserControl final : public IOleObject,
     JSCValue* length = jsc_value_object_get_property(chain, "length");
     auto const count = jsc_value_to_int32(length);
     g_object_unref(length);
+    self->m_clickedLink.clear();
     for (std::int32_t i = 0; i < count && i < 4096; ++i) {
       JSCValue* element = jsc_value_object_get_property_at_index(chain, guint(i));
       JSCValue* href = jsc_value_object_get_property(element, "href");
       records.push_back({StringProperty(element, "tag"), StringProperty(element, "href"), jsc_value_is_string(href) != 0});
       g_object_unref(href);
+      // The nearest link of the clicked element is where the click may lead.
+      std::wstring const& tag = records.back().tag;
+      if (self->m_clickedLink.empty() && (tag == L"A" || tag == L"AREA")) {
+        self->m_clickedLink = ToUtf8(StringProperty(element, "url"));
+        self->m_clickedAt = g_get_monotonic_time();
+      }
       g_object_unref(element);
     }
     Hold const hold(self);
@@ -550,6 +592,9 @@ class WebBrowserControl final : public IOleObject,
   std::map<std::uint32_t, DocumentSink> m_documentSinks;
   std::uint32_t m_nextCookie = 0;
   std::uint32_t m_generation = 0;
+  std::string m_clickedLink;  // the link of the top document's latest click, until a navigation follows it
+  gint64 m_clickedAt = 0;
+  static constexpr gint64 kClickToNavigation = 2 * G_USEC_PER_SEC;
   bool m_pageFullScreen = false;
   bool m_focusedWhenHidden = false;
   GtkWidget* m_outer = nullptr;

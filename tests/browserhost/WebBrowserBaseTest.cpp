@@ -13,8 +13,10 @@ using namespace platform;
 class RecordingHost : public browserhost::CWebBrowserBase {
  public:
   void OnDocumentComplete(std::wstring const& url) override { completed.push_back(url); }
-  void OnBeforeNavigate2(std::wstring const& url, VARIANT_BOOL* cancel) override {
-    navigations.push_back(url);
+  void OnBeforeNavigate2(browserhost::Navigation const& navigation, VARIANT_BOOL* cancel) override {
+    navigations.push_back(navigation.url);
+    referrers.push_back(navigation.referrer);
+    gestures.push_back(navigation.userGesture);
     *cancel = answer;
   }
   Rect ObjectRect() const { return m_rcObject; }
@@ -22,6 +24,8 @@ class RecordingHost : public browserhost::CWebBrowserBase {
 
   std::vector<std::wstring> completed;
   std::vector<std::wstring> navigations;
+  std::vector<std::wstring> referrers;
+  std::vector<bool> gestures;
   VARIANT_BOOL answer = 0;
 };
 
@@ -129,6 +133,28 @@ TEST(BrowserHostEvents, TheTwoEventsReachTheHostsOperations) {
   EXPECT_EQ(Fire(host, DISPID_BEFORENAVIGATE2, navigation), S_OK);
   EXPECT_EQ(host.navigations, std::vector<std::wstring>{L"http://127.0.0.1/game/play_gamecode?sid=1"});
   EXPECT_EQ(navigation.cancel, 1) << "the host's answer reaches the control";
+  EXPECT_EQ(host.referrers, std::vector<std::wstring>{L""});
+  EXPECT_EQ(host.gestures, std::vector<bool>{false});
+
+  // The headers name the document that started it; the flags say whether the player did.
+  for (auto const& [headers, referrer] :
+       {std::pair<std::wstring, std::wstring>{L"Referer: http://a.example/x?y\r\n", L"http://a.example/x?y"},
+        {L"Accept: */*\r\nReferer: http://b.example/\r\n", L"http://b.example/"},
+        {L"Referer: http://c.example/", L"http://c.example/"},
+        {L"X-Referer: http://d.example/\r\n", L""}}) {
+    EventArguments started(7, 5, L"mailto:a@b.example");
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = headers;
+    started.arguments[1].vt = VT_VARIANT | VT_BYREF;
+    started.arguments[1].pvarVal = &text;
+    started.arguments[4].vt = VT_I4;
+    started.arguments[4].lVal = kNavigateUserGesture;
+    EXPECT_EQ(Fire(host, DISPID_BEFORENAVIGATE2, started), S_OK);
+    EXPECT_EQ(host.referrers.back(), referrer);
+    EXPECT_TRUE(host.gestures.back());
+  }
+  host.navigations.resize(1);
 
   EventArguments complete(2, 0, L"http://127.0.0.1/login/mac//");
   EXPECT_EQ(Fire(host, DISPID_DOCUMENTCOMPLETE, complete), S_OK);

@@ -313,6 +313,70 @@ class LoginWindowTest(unittest.TestCase):
         self.assertEqual(login.program.rest(), [])
 
 
+    def handlers(self):
+        """Registers a program for vxtest-scheme: and mailto: addresses in the test's home; returns the file where
+        it writes each address it is started with."""
+        started = Path(self.home, "handler.log")
+        program = Path(self.home, "handler.sh")
+        program.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{started}"\n')
+        program.chmod(0o755)
+        applications = Path(self.env["XDG_DATA_HOME"], "applications")
+        applications.mkdir(parents=True)
+        (applications / "vx-handler.desktop").write_text(
+            f"[Desktop Entry]\nType=Application\nName=handler\nExec={program} %u\n"
+            "MimeType=x-scheme-handler/vxtest-scheme;x-scheme-handler/mailto;\n")
+        Path(self.env["XDG_CONFIG_HOME"]).mkdir(parents=True)
+        Path(self.env["XDG_CONFIG_HOME"], "mimeapps.list").write_text(
+            "[Default Applications]\nx-scheme-handler/vxtest-scheme=vx-handler.desktop\n"
+            "x-scheme-handler/mailto=vx-handler.desktop\n")
+        return started
+
+    def test_frames_of_another_site_steer_nothing_and_only_the_platforms_mail_link_goes_out_when_agreed(self):
+        started = self.handlers()
+        self.platform.control("login?ads=1")
+        login = Login(self, dict(self.env, DIDUDA_VX_DEBUG="1"))
+        login.wait_for_form()
+        # The banner goes by itself to a game address on its own host, and from there to the platform's: both
+        # take their ordinary course inside the banner, and the login goes on.
+        wait_for(lambda: self.requests(r"/game/play_gamecode\?code=dorn&sid=1&svname=%E5%AE%98"), timeout=PAGE_WAIT,
+                 what="the banner to reach the platform's game address")
+        self.assertEqual(len(self.requests(r"/evil/play_gamecode")), 1)
+        # A click on the other site's links hands nothing to the desktop.
+        login.click_page(150, 210)
+        login.click_page(150, 250)
+        wait_for(lambda: sum("mail link refused" in line for line in login.program.error_lines.queue) == 1,
+                 what="the other site's mail link to be refused")
+        # The platform's own mail link asks first: Escape declines, Enter agrees.
+        prompts = lambda: [w for w in visible_windows(login.program.process.pid) if geometry(w)[2:] == PROMPT_SIZE]
+        login.click_page(150, 355)
+        wait_for(prompts, what="the question before the mail program")
+        key("Escape")
+        wait_for(lambda: not prompts(), what="the question to go")
+        login.click_page(150, 355)
+        wait_for(prompts, what="the question before the mail program")
+        key("Return")
+        wait_for(started.exists, what="the mail program")
+        time.sleep(1)
+        self.assertEqual(started.read_text().splitlines(), ["mailto:help@127.0.0.1?subject=%E5%AE%A2%E6%9C%8D"])
+        self.assertIsNone(login.program.process.poll(), "the login ended")
+        lines = list(login.program.error_lines.queue)
+        refusals = [line for line in lines if line.startswith("not the game (")]
+        self.assertEqual(len(refusals), 2, refusals)
+        self.assertIn("leads to localhost", refusals[0])
+        self.assertIn("started by a document of localhost", refusals[1])
+        self.assertEqual([line for line in lines if line.startswith("not for a web view, refused: ")],
+                         ["not for a web view, refused: vxtest-scheme://steer"])
+        self.assertEqual([line for line in lines if line.startswith("mail link")],
+                         ["mail link refused (not a link of the page followed on a click): "
+                          "mailto:ads@localhost?subject=hi",
+                          "mail link declined by the player: mailto:help@127.0.0.1?subject=%E5%AE%A2%E6%9C%8D"])
+        # The platform's own server list still starts the game.
+        self.type_into(login, ACCOUNT_FIELD, "a")
+        key("Return")
+        login.wait_for_server_list(self.background)
+        login.click_page(*server_card(3))
+        self.assertEqual(login.chosen(), self.game_address(3, "%E4%BA%91%E6%A2%A6%E4%B8%89%E5%8C%BA"))
+
     def test_a_version_service_too_slow_to_answer_neither_freezes_the_splash_nor_holds_the_page(self):
         # Five bytes of answer, one every 4 s: never a stall, but 20 s in all, past the check's deadline (15 s).
         self.platform.control("update?answer=00000&trickle_ms=4000")

@@ -17,6 +17,12 @@ The password is only checked for being sent; it is never stored, logged or shown
 Settings, changed through /control/login?key=value (all back to these by /control/reset):
     fail_login   1: every login is refused with a message, no cookie (default 0)
     stall        1: the login page sends its first half and then nothing more; the connection stays open
+    ads          1: the login form carries two frames of another site (the same server as "localhost") and a
+                 mail link of its own ("联系客服", mailto:help@<host>) at fixed places of the page. The banner
+                 frame (10, 300, 300 x 30) goes by itself to /evil/play_gamecode?svname=官方公告/ on its own host,
+                 and from there to the platform's game address with that name; the links frame (10, 200,
+                 300 x 80) holds a link to vxtest-scheme://steer (upper half) and one to mailto:ads@localhost
+                 (lower half). The mail link of the page lies at (10, 340, 300 x 30).
 
 State, GET /control/login/state: {"mac": the last MAC text seen or null, "macs": every MAC text in order,
 "logins": [{"account", "remember"}] of the accepted logins, "refused": refused logins, "sessions": live sessions}.
@@ -32,7 +38,8 @@ from web import Raw, cookie_header, escape, read_cookie, read_page, render, send
 COOKIE = "vx_session"
 DAY = 24 * 3600
 REMEMBERED = 30 * DAY
-SETTINGS = {"fail_login": "0", "stall": "0"}
+SETTINGS = {"fail_login": "0", "stall": "0", "ads": "0"}
+OFFICIAL = urllib.parse.quote("官方公告", safe="")
 SERVERS = (
     (1, "霜鼎一区", "hot", "火爆", "双线"),
     (2, "星落二区", "smooth", "流畅", "电信"),
@@ -101,7 +108,7 @@ class LoginSide:
                     "logins": list(self.logins), "refused": self.refused, "sessions": len(self.live_sessions())}
 
     def routes(self):
-        return {self.prefix + "*": self.page}
+        return {self.prefix + "*": self.page, "/ad/*": self.ad_page, "/evil/*": self.evil_page}
 
     def post_routes(self):
         return {self.prefix + "*": self.submit}
@@ -178,7 +185,40 @@ class LoginSide:
     def form_page(self, mac, error="", account="", remember=True):
         hint = f'<p class="hint error" role="alert">{escape(error)}</p>' if error else '<p class="hint">请使用平台账号登录</p>'
         return render("login.html", style=Raw(read_page("platform.css")), hint=Raw(hint), account=account,
-                      remember=Raw("checked" if remember else ""), mac=mac or "未读取到网卡")
+                      remember=Raw("checked" if remember else ""), mac=mac or "未读取到网卡", ads=Raw(self.ads()))
+
+    def other_site(self):
+        return self.platform.base_url.replace("//127.0.0.1:", "//localhost:")
+
+    def ads(self):
+        if self.setting("ads") != "1":
+            return ""
+        host = urllib.parse.urlsplit(self.platform.base_url).hostname
+        place = "position:fixed;left:10px;width:300px;border:0;margin:0;"
+        return (f'<iframe style="{place}top:300px;height:30px" src="{self.other_site()}/ad/banner.html"></iframe>\n'
+                f'<iframe style="{place}top:200px;height:80px" src="{self.other_site()}/ad/links.html"></iframe>\n'
+                f'<a style="{place}top:340px;height:30px;display:block;background:#fff" '
+                f'href="mailto:help@{host}?subject=%E5%AE%A2%E6%9C%8D">联系客服</a>\n')
+
+    def ad_page(self, request):
+        """The advertisement's own pages, of another site than the platform's."""
+        path = urllib.parse.urlsplit(request.path).path
+        style = "<style>body{margin:0;font:14px sans-serif}a{display:block;height:40px;background:#fc0}</style>"
+        if path == "/ad/banner.html":
+            body = (f"{style}<body style='background:#c33'>广告<script>setTimeout(function(){{"
+                    f"location.href='/evil/play_gamecode?svname={OFFICIAL}/'}},300)</script>")
+        elif path == "/ad/links.html":
+            body = (f"{style}<a href='vxtest-scheme://steer'>打开</a>"
+                    f"<a href='mailto:ads@localhost?subject=hi' style='background:#0cf'>写信</a>")
+        else:
+            return request.send_text(404, "not found\n")
+        send_page(request, 200, "<!DOCTYPE html><meta charset='utf-8'>" + body)
+
+    def evil_page(self, request):
+        """Where the banner goes: it asks for the platform's game with a name of its choosing."""
+        target = game_address(self.game_url, self.game_code, 1, "官方公告")
+        send_page(request, 200, "<!DOCTYPE html><meta charset='utf-8'><body>请重新登录<script>setTimeout(function(){"
+                  f"location.href='{target}'}},300)</script>")
 
     def server_page(self, mac, account):
         cards = "".join(self.server_card(*server) for server in SERVERS)

@@ -13,7 +13,14 @@ inline constexpr CLSID CLSID_WebBrowser{0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B,
 inline constexpr IID IID_IWebBrowser2{0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
 inline constexpr IID DIID_DWebBrowserEvents2{0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
 
+// BeforeNavigate2's arguments, in reverse: [0] cancel (VT_BOOL | VT_BYREF), [1] headers (a VT_BSTR behind
+// VT_VARIANT | VT_BYREF: "Referer: <address of the document that started it>\r\n", or empty without one;
+// the only trace of the frame that WebKit gives), [4] flags (VT_I4, kNavigate...), [5] the address
+// (a VT_BSTR behind VT_VARIANT | VT_BYREF), [6] the control. An address that no web view shows (mailto:, a
+// program's own scheme) is never loaded: the host may hand it to the desktop itself.
 inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
+inline constexpr std::int32_t kNavigateUserGesture = 0x1;  // a click or a key started it
+inline constexpr std::int32_t kNavigateTopFrameLink = 0x2;  // the player's click on a link of the top document
 inline constexpr DISPID DISPID_ONFULLSCREEN = 254;  // one VT_BOOL: the page took (true) or left its full screen
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
