@@ -1,5 +1,6 @@
 """Several accounts at once: two copies of the launcher against the demo platform, each logged in with an
-account of its own, then the boss key, the tray, a start while they are hidden and --toggle for both."""
+account of its own, then the boss key, the tray, a start while they are hidden and --toggle for both; the
+tray of either copy, cache cleaning and a restart (one copy quit, one killed) keep both accounts."""
 import os
 import shutil
 import signal
@@ -112,6 +113,32 @@ class SeveralAccountsTest(unittest.TestCase):
     def states(self):
         return [mapped(c.main) for c in self.copies]
 
+    def resume(self, account):
+        """Starts a copy that finds its login kept: the server list at once, then the game of `account`."""
+        copy = Copy(self.env, "1")
+        self.copies.append(copy)
+        copy.popup()
+        wait_for(lambda: copy.form_shown(False), timeout=30, what=f"the server list of {account}")
+        time.sleep(1)
+        before = len(self.loads())
+        x, y, _, _ = geometry(copy.popup())
+        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        wait_for(lambda: len(self.loads()) > before, timeout=40, what=f"the game page of {account}")
+        self.assertEqual(self.loads()[-1]["account"], account)
+        copy.main = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] > 705), None),
+                             what="the main window")
+        return copy
+
+    @staticmethod
+    def tray_menu(copy, item):
+        """Picks item 0 (隐藏/显示), 1 (清理缓存) or 2 (退出) of the copy's own tray icon's menu."""
+        icon = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] <= 32), None),
+                        what="the copy's tray icon")
+        x, y, w, h = geometry(icon)
+        run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
+        time.sleep(0.7)
+        click(x + w // 2 - 100, y + h // 2 + (29, 55, 80)[item])  # the menu opens at the pointer
+
     def test_two_accounts_one_boss_key_and_ways_back(self):
         first = self.play("alice")
         second = self.play("bob")
@@ -146,6 +173,41 @@ class SeveralAccountsTest(unittest.TestCase):
         wait_for(lambda: not mapped(second.main), what="F10 hiding the remaining copy once the holder is gone")
         key("F10")
         wait_for(lambda: mapped(second.main), what="the remaining copy back after F10")
+
+    def test_the_tray_of_either_copy_cleaning_and_a_restart_keep_both_accounts(self):
+        first = self.play("alice")
+        second = self.play("bob")
+        # The tray's 隐藏/显示 of either copy hides and shows both, as F10 does.
+        self.tray_menu(second, 0)
+        wait_for(lambda: self.states() == [False, False], what="both copies hidden from the second copy's tray")
+        self.tray_menu(first, 0)
+        wait_for(lambda: self.states() == [True, True], what="both copies shown from the first copy's tray")
+
+        # Cleaning the second copy's cache empties its own slot's cache and keeps both logins.
+        slots = Path(self.home, "data", "kelvogo", "dorn", "slots")
+        cache = slots / "2" / "webcache" / "WebKitCache"
+        cleaned = lambda copy: [line for line in list(copy.program.error_lines.queue) if line.startswith("开始清理")]
+        self.tray_menu(second, 1)
+        wait_for(lambda: cleaned(second), timeout=30, what="the second copy's cleaning")
+        time.sleep(2)
+        self.assertEqual(cleaned(second)[0], f"开始清理{cache}文件夹")
+        self.assertEqual([line for line in cleaned(second) if not line.startswith(f"开始清理{cache}")], [])
+        self.assertEqual(cleaned(first), [])
+        self.assertEqual((self.refresh(first), self.refresh(second)), ("alice", "bob"))
+
+        # The first copy quits from its tray; the second is killed and leaves its slot's lock behind. Started
+        # again, the copies find both accounts, each in its slot.
+        self.tray_menu(first, 2)
+        wait_for(lambda: any(geometry(w)[2:] == (258, 112) for w in visible_windows(first.pid)),
+                 what="the quit question")
+        key("Return")
+        self.assertEqual(first.program.process.wait(30), 0)
+        second.kill()
+        self.copies.clear()
+        self.assertTrue((slots / "2.lock").exists())
+        self.resume("alice")
+        self.resume("bob")
+        self.assertEqual(sorted(p.name for p in slots.iterdir()), ["1.lock", "2", "2.lock"])
 
     def test_without_copies_toggle_says_so(self):
         toggle = subprocess.run([LAUNCHER, "--toggle"], env=self.env, capture_output=True, text=True, timeout=20)
