@@ -94,15 +94,16 @@ def snapshot(road, stage, suffix=""):
     return sorted(rows, key=lambda r: -r["total"])
 
 
-class SecondAccount(client.Road):
-    """A second launcher beside the first, as a player starts one for a second account: the same home, the
-    same demo platform. The login of the first is shared, so its page shows the server list at once."""
+class FurtherAccount(client.Road):
+    """A further launcher beside the first, as a player starts one for another account: the same home, the
+    same demo platform. It takes a login slot of its own, so its page shows the login form, where it logs in
+    with an account of its own."""
 
-    def __init__(self, first, tag):
-        self.c, self.server, self.tag, self.profile = first.c, first.server, tag, first.profile
-        self.env = dict(first.env, **{peers.MARK: tag})
+    def __init__(self, first, number):
+        self.c, self.server, self.tag, self.profile = first.c, first.server, first.tag + "-%d" % number, first.profile
+        self.env = dict(first.env, **{peers.MARK: self.tag})
         self.x, self.log, self.platform = first.x, first.log, first.platform
-        self.process, self.t = None, {}
+        self.process, self.t, self.number = None, {}, number
 
     def login_pages(self):
         return sum(line.startswith("/login/mac/") for line in self.platform.get("requests").splitlines())
@@ -111,25 +112,35 @@ class SecondAccount(client.Road):
         self.pages_before = self.login_pages()
         super().start()
 
-    def wait_login_page_or_list(self):
+    def log_in(self):
         self.popup()
-        client.wait_for(lambda: self.login_pages() > self.pages_before, 30, "the second login page")
-        time.sleep(3.0)  # the update check, then the list and its cards
+        client.wait_for(lambda: self.login_pages() > self.pages_before, 30, "the login page of account %d" % self.number)
+        time.sleep(3.0)  # the update check, then the form
+        x, y, _, _ = self.popup()
+        before = len(self.platform.logins())
+        self.x.move(x + client.ACCOUNT_FIELD[0], y + client.ACCOUNT_FIELD[1])
+        self.x.click()
+        self.x.type("player%d" % self.number)
+        self.x.key("Return")
+        client.wait_for(lambda: len(self.platform.logins()) > before, 20, "the login of account %d" % self.number)
+        client.wait_for(lambda: self.x.pixel(x + client.LOGIN_BUTTON[0], y + client.LOGIN_BUTTON[1])[0] <= 180, 30,
+                        "the server list")
+        time.sleep(1.0)
 
 
-def second_account(first, stage_wait):
-    """Starts a second launcher, picks the first server on its list, waits for its game; returns it."""
+def further_account(first, number, stage_wait):
+    """Starts launcher `number` (2, 3, ...), logs it in, picks the first server and waits for its game."""
     with first.server.recorder.cond:
         first.server.recorder.events.pop(first.tag, None)  # the game page reports under the first's tag
-    second = SecondAccount(first, first.tag + "-2")
-    second.start()
-    second.wait_login_page_or_list()
-    second.choose_server()
+    further = FurtherAccount(first, number)
+    further.start()
+    further.log_in()
+    further.choose_server()
     ev = first.server.recorder.wait(first.tag, ("loaded", "frame"), time.monotonic() + 40)
     if "frame" not in ev:
-        raise RuntimeError("the second account's game did not draw")
+        raise RuntimeError("the game of account %d did not draw" % number)
     time.sleep(stage_wait)
-    return second
+    return further
 
 
 def print_table(rows, out=sys.stdout):
@@ -144,10 +155,18 @@ def print_table(rows, out=sys.stdout):
             stages.append(r["stage"])
     for stage in stages:
         total = sum(r["total"] for r in rows if r["stage"] == stage)
-        second = sum(r["total"] for r in rows if r["stage"] == stage and r["process"].endswith(" (2nd)"))
-        print("%s: %.1f MiB in all%s" % (stage, total / 1024,
-                                        ", %.1f MiB of it the second account's" % (second / 1024) if second else ""),
-              file=out)
+        copies = {}
+        for r in rows:
+            if r["stage"] == stage:
+                copy = r["process"].rpartition(" (account ")[2].rstrip(")") if " (account " in r["process"] else "1"
+                copies[copy] = copies.get(copy, 0) + r["total"]
+        line = "%s: %.1f MiB in all" % (stage, total / 1024)
+        if len(copies) > 1:
+            first = copies["1"]
+            line += "; " + ", ".join("account %s %.1f MiB (%.2f x the first)" % (k, v / 1024, v / first)
+                                     for k, v in sorted(copies.items()) if k != "1")
+            line += ", the first %.1f MiB" % (first / 1024)
+        print(line, file=out)
 
 
 def main():
@@ -159,8 +178,9 @@ def main():
     ap.add_argument("--stage-wait", type=float, default=5.0, help="s to let each stage settle before reading")
     ap.add_argument("--trim", action="store_true",
                     help="then make every process give its free heap back (gdb calls malloc_trim) and read again")
-    ap.add_argument("--accounts", type=int, choices=(1, 2), default=1,
-                    help="2: then start a second launcher beside the first and read both in their games")
+    ap.add_argument("--accounts", type=int, choices=(1, 2, 3), default=1,
+                    help="2 or 3: then start further launchers beside the first, each logged in with an account "
+                    "of its own, and read all in their games")
     ap.add_argument("--top", type=int, default=0, help="list each process's N biggest mappings in the game")
     ap.add_argument("--env", action="append", default=[], metavar="VAR=VALUE", help="extra environment for ours")
     args = ap.parse_args()
@@ -202,12 +222,18 @@ def main():
                     client.subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "call (int)malloc_trim(0)"],
                                           stdout=client.subprocess.DEVNULL, stderr=client.subprocess.DEVNULL)
                 rows += snapshot(road, "in game, trimmed")
-            if args.accounts == 2:
-                second = second_account(road, args.stage_wait)
-                try:
-                    rows += snapshot(road, "two accounts") + snapshot(second, "two accounts", " (2nd)")
-                finally:
-                    second.end()
+            further = []
+            try:
+                for number in range(2, args.accounts + 1):
+                    further.append(further_account(road, number, args.stage_wait))
+                if further:
+                    stage = "%d accounts" % args.accounts
+                    rows += snapshot(road, stage)
+                    for copy in further:
+                        rows += snapshot(copy, stage, " (account %d)" % copy.number)
+            finally:
+                for copy in further:
+                    copy.end()
     finally:
         if road:
             road.end()

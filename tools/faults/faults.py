@@ -219,7 +219,7 @@ def can_mount():
 class Scenario:
     name: str
     title: str
-    kind: str = "update"  # update, settings, game, two, replace, swap
+    kind: str = "update"  # update, settings, game-main, game-frame, accounts-holder, accounts-lock, two, replace, swap
     controls: dict = field(default_factory=dict)  # demo platform update settings
     expect_log: list = field(default_factory=list)  # prefixes that the new log messages hold, in this order
     refuse_log: list = field(default_factory=list)  # prefixes that must not appear
@@ -421,25 +421,47 @@ def run_update(run):
     run.quit_all_logins()
 
 
-def run_game(run, kill):
-    pid = run.start()
-    form = run.wait_for_form()
-    _, _, (x, y) = form
-    click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-    subprocess.run(["xdotool", "type", "--delay", "30", "player1"], check=True)
-    subprocess.run(["xdotool", "key", "Return"], check=True)
+def play(run, account, pid=None):
+    """Logs the launcher `pid` (a new one if None) in with `account` and picks the first server; gives the
+    launcher's pid, its main window and its frame process once the game page has loaded."""
+    pid = pid or run.start()
     processes = run.driver.processes
-    wait_until(lambda: run.driver.platform.state("login")["logins"], 30, "the login", processes)
-    wait_until(lambda: not run.form_shown(), 30, "the server list", processes)
-    time.sleep(1.5)
-    popup = run.windows(POPUP_SIZE)[0][2]
-    click(popup[0] + FIRST_SERVER[0], popup[1] + FIRST_SERVER[1])
-    main = wait_until(lambda: next((w for w in run.windows() if w[2][2] > POPUP_SIZE[0] and w[2][2:] != (1114, 723)),
-                                   None), 40, "the main window", processes)
-    frame = wait_until(lambda: [p for p in run.programs() if p != pid], 30, "the frame process", processes)[0]
-    wait_until(lambda: [b for b in run.driver.platform.state("game")["beacons"] if b["event"] == "load"], 40,
-               "the game page", processes)
+    form = wait_until(lambda: next((f for f in [run.form_shown()] if f and f[1] == pid), None), PAGE_WAIT,
+                      "the login page", processes)
+    _, _, (x, y) = form
     time.sleep(1)
+    click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
+    logins = len(run.driver.platform.state("login")["logins"])
+    subprocess.run(["xdotool", "type", "--delay", "30", account], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    wait_until(lambda: len(run.driver.platform.state("login")["logins"]) > logins, 30, "the login", processes)
+    wait_until(lambda: not run.form_shown(), 30, "the server list", processes)
+    return choose_server(run, pid)
+
+
+def choose_server(run, pid):
+    processes = run.driver.processes
+    time.sleep(1.5)
+    popup = next(w for w in run.windows(POPUP_SIZE) if w[1] == pid)[2]
+    loads = len(game_loads(run))
+    frames = set(run.programs())
+    click(popup[0] + FIRST_SERVER[0], popup[1] + FIRST_SERVER[1])
+    main = wait_until(lambda: next((w for w in run.windows() if w[1] == pid and w[2][2] > POPUP_SIZE[0]
+                                    and w[2][2:] != (1114, 723)), None), 40, "the main window", processes)
+    frame = wait_until(lambda: [p for p in run.programs() if p not in frames], 30, "the frame process",
+                       processes)[0]
+    wait_until(lambda: len(game_loads(run)) > loads, 40, "the game page", processes)
+    time.sleep(1)
+    return pid, main, frame
+
+
+def game_loads(run):
+    return [b for b in run.driver.platform.state("game")["beacons"] if b["event"] == "load"]
+
+
+def run_game(run, kill):
+    pid, main, frame = play(run, "player1")
+    processes = run.driver.processes
     if kill == "main":
         processes.kill(pid, signal.SIGKILL)
         wait_until(lambda: frame not in run.programs(), 10, "the frame process to end by itself", processes)
@@ -459,6 +481,43 @@ def run_game(run, kill):
         click(box[2][0] + BOX_OK[0], box[2][1] + BOX_OK[1])
         wait_until(lambda: pid not in run.programs(), 15, "the launcher to end", processes)
         run.notes.append("the main window still closed through its close button and OK")
+
+
+def run_accounts(run, fault):
+    """Two copies in their games with an account each; then the copy that holds the boss key is killed
+    (`holder`), or the second copy is killed and a third start finds its slot's lock left behind (`lock`)."""
+    processes = run.driver.processes
+    first, first_main, _ = play(run, "player1")
+    second, second_main, _ = play(run, "player2")
+    mapped = lambda window: "IsViewable" in subprocess.run(["xwininfo", "-id", str(window[0])], capture_output=True,
+                                                           text=True).stdout
+    if fault == "holder":
+        processes.kill(first, signal.SIGKILL)
+        time.sleep(1.5)  # the other copy takes the keys within a second
+        subprocess.run(["xdotool", "key", "F10"], check=True)
+        wait_until(lambda: not mapped(second_main), 10, "F10 to hide the remaining copy", processes)
+        subprocess.run(["xdotool", "key", "F10"], check=True)
+        wait_until(lambda: mapped(second_main), 10, "F10 to show the remaining copy", processes)
+        run.notes.append("after the key holder was killed, F10 hid and showed the remaining copy")
+    else:
+        processes.kill(second, signal.SIGKILL)
+        wait_until(lambda: second not in run.programs() and len(run.programs()) == 2, 10,
+                   "the second copy's frame to end by itself", processes)
+        lock = run.data_folder / "slots" / "2.lock"
+        run.notes.append(f"slots/2.lock {'left behind' if lock.exists() else 'gone'} after the kill")
+        third = run.start()
+        wait_until(lambda: any(w[1] == third for w in run.windows(POPUP_SIZE)), PAGE_WAIT, "the third login popup",
+                   processes)
+        wait_until(lambda: not run.form_shown(), 30, "the server list of the killed copy's account", processes)
+        choose_server(run, third)
+        account = game_loads(run)[-1].get("account")
+        if account != "player2":
+            raise Failed(f"the third start's game runs as {account}, not as the killed copy's player2")
+        run.notes.append("a third start took the killed copy's slot and found its login (player2)")
+    run.sees = run.describe_screen()
+    run.shot = run.screenshot()
+    # The slots are the accounts' own files, not strays.
+    run.extra_names |= {str(p.relative_to(run.data_folder)) for p in (run.data_folder / "slots").rglob("*")}
 
 
 def run_two(run):
@@ -682,6 +741,10 @@ def scenarios():
                  expect_log=check + no_update),
         Scenario("frame-killed", "game frame process killed", kind="game-frame", controls={"answer": "0"},
                  expect_log=check + no_update),
+        Scenario("holder-killed", "two accounts, the copy holding the boss key killed", kind="accounts-holder",
+                 controls={"answer": "0"}),
+        Scenario("slot-lock-left", "two accounts, the second copy killed, a third start", kind="accounts-lock",
+                 controls={"answer": "0"}),
         Scenario("two-launchers", "two launchers started at once, an update offered", kind="two",
                  installed="next"),
         Scenario("offer-swapped", "an unsigned program put at the download's path over and over after the download",
@@ -731,6 +794,10 @@ def run_scenario(driver, scenario):
             run_game(run, "frame")
         elif scenario.kind == "two":
             run_two(run)
+        elif scenario.kind == "accounts-holder":
+            run_accounts(run, "holder")
+        elif scenario.kind == "accounts-lock":
+            run_accounts(run, "lock")
         elif scenario.kind == "replace":
             run_replace(run)
         elif scenario.kind == "swap":
