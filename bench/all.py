@@ -104,7 +104,7 @@ def peer_ratios(data, ours="diduda-vx"):
 def where_rows(rows):
     """(process, MiB) of the first account in the game, the first's total, and what the second adds."""
     first = [(r["process"], r["total"] / 1024) for r in rows if r["stage"] == "in game"]
-    second = sum(r["total"] for r in rows if r["stage"] == "two accounts" and r["process"].endswith(" (2nd)"))
+    second = sum(r["total"] for r in rows if r["stage"] == "2 accounts" and r["process"].endswith(" (account 2)"))
     return first, sum(mib for _, mib in first), second / 1024
 
 

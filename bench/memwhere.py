@@ -185,6 +185,9 @@ def main():
     ap.add_argument("--env", action="append", default=[], metavar="VAR=VALUE", help="extra environment for ours")
     args = ap.parse_args()
     client.default_paths(args)
+    sys.path.insert(0, os.path.join(HERE, "peers", "game"))
+    import make_assets  # noqa: E402 - the game page's generated pictures and levels, made once
+    make_assets.ensure()
     env = dict(e.split("=", 1) for e in args.env)
     run_dir = tempfile.mkdtemp(prefix="memwhere-")
     server = serve.BeaconServer().start()
