@@ -371,7 +371,8 @@ class Driver:
                     XDG_CONFIG_HOME=str(home / "config"), XDG_CACHE_HOME=str(home / "cache"),
                     XDG_RUNTIME_DIR=str(home / "runtime"), DIDUDA_VX_BRANDING=str(branding or self.branding),
                     DIDUDA_VX_UNINSTALL_DIR=str(home / "machine" / "uninstall"), DIDUDA_VX_DEBUG="1",
-                    SSL_CERT_FILE=str(self.trust), WEBKIT_DISABLE_COMPOSITING_MODE="1")
+                    SSL_CERT_FILE=str(self.trust), WEBKIT_DISABLE_COMPOSITING_MODE="1",
+                    **self.platform.proxy_environment())
 
     def control(self, **settings):
         self.platform.control("reset")
@@ -549,6 +550,11 @@ def version_service_down(run):
     run.env["DIDUDA_VX_BRANDING"] = str(branding)
 
 
+def distribution_point_down(run):
+    """Nothing answers at the proxy that leads to the revocation list's distribution point."""
+    run.env["http_proxy"] = f"http://127.0.0.1:{run.driver.closed_port.getsockname()[1]}"
+
+
 def set_settings(content):
     def prepare(run):
         run.settings.write_bytes(content(run.settings.read_bytes()))
@@ -653,9 +659,17 @@ def scenarios():
         Scenario("offer-expired", "download signed with an expired certificate", controls={"offer": "expired"},
                  expect_log=download + complete, refuse_log=refused,
                  expect_debug=["update: the download is not started"]),
-        Scenario("offer-revoked", "download signed with a revoked certificate", controls={"offer": "revoked"},
+        Scenario("offer-revoked", "download signed with a revoked certificate of the publisher, the list fetched "
+                 "from its distribution point (the trusted store holds none)", controls={"offer": "revoked"},
                  expect_log=download + complete, refuse_log=refused,
-                 expect_debug=["update: the download is not started"]),
+                 expect_debug=["update: fetched the revocation list of http://crl.diduda-vx.test/pki/root.crl",
+                               "update: the download is not started: the signer is not trusted: "
+                               "certificate revoked"]),
+        Scenario("crl-unreachable", "a good download, the revocation list's distribution point unreachable",
+                 prepare=distribution_point_down, expect_log=download + complete, refuse_log=refused,
+                 expect_debug=["update: the download is not started: the signer is not trusted: no current "
+                               "revocation list for CN=Diduda Vx throw-away signer: "
+                               "http://crl.diduda-vx.test/pki/root.crl: Couldn't connect to server"]),
         Scenario("offer-notexe", "download a signed non-program", controls={"offer": "notexe"},
                  expect_log=download + complete, refuse_log=refused,
                  expect_debug=["update: the download cannot be started"]),

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Makes a throw-away code-signing PKI in the folder $1 (inside the build tree; never committed):
-#   root.pem/.key      the root the tests and the demo trust (valid from 60 days ago)
-#   signer.pem/.key    signs the programs the build makes
+#   root.pem/.key      the root the tests and the demo trust (valid from 60 days ago); also root.der
+#   signer.pem/.key    signs the programs the build makes; also signer.der
 #   renewed.pem/.key   the same publisher as signer (same subject), a new key and certificate
 #   lapsed.pem/.key    the same publisher as signer, a certificate that ran out yesterday
 #   other.pem/.key     a second, equally valid signer: another publisher under the same root
 #   expired.pem/.key   a signer whose certificate ran out yesterday
-#   revoked.pem/.key   a signer that the root's CRL revokes
+#   revoked.pem/.key   the same publisher as signer, a certificate that the root's CRL revokes
 #   tls.pem/.key       a certificate for servers, not for code signing
 #   tsa.pem/.key       the throw-away time-stamping authority (extended key usage timeStamping)
-#   crl.pem            the root's CRL
-#   trust.pem          root.pem + crl.pem: what SSL_CERT_FILE points at in the tests and the demo
+#   crl.pem, crl.der   the root's CRL (current for ten years), as the demo platform serves it at the
+#                      code-signing certificates' distribution point, $CRL_URL
+#   crl-expired.pem    an earlier CRL of the root, out of date since yesterday
+#   trust.pem          the root alone, without any CRL: what SSL_CERT_FILE points at in the tests and the demo
 set -euo pipefail
 out=$1
+# Where the code-signing certificates say that their issuer's CRL is published. The host lies in the
+# reserved .test domain: the demo platform plays it when the program is pointed at it as its HTTP proxy.
+CRL_URL=http://crl.diduda-vx.test/pki/root.crl
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
 
-cat > ca.cnf <<'CNF'
+cat > ca.cnf <<CNF
 [req]
 distinguished_name = dn
 [dn]
@@ -46,6 +51,7 @@ basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature
 extendedKeyUsage = codeSigning
 authorityKeyIdentifier = keyid
+crlDistributionPoints = URI:$CRL_URL
 [tsa]
 basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature
@@ -83,9 +89,13 @@ issue lapsed code "$(when '-50 days')" "$(when '-1 day')" signer
 issue tsa tsa "$(when '-60 days')" "$(when '+10 years')"
 issue other code "$(when '-1 day')" "$(when '+10 years')"
 issue expired code "$(when '-30 days')" "$(when '-1 day')"
-issue revoked code "$(when '-1 day')" "$(when '+10 years')"
+issue revoked code "$(when '-1 day')" "$(when '+10 years')" signer
 issue tls server "$(when '-1 day')" "$(when '+10 years')"
 
 openssl ca -batch -config ca.cnf -revoke revoked.pem 2> revoke.log
+openssl ca -batch -config ca.cnf -gencrl -crl_lastupdate "$(when '-10 days')" -crl_nextupdate "$(when '-1 day')" \
+  -out crl-expired.pem 2> crl-expired.log
 openssl ca -batch -config ca.cnf -gencrl -out crl.pem 2> crl.log
-cat root.pem crl.pem > trust.pem
+openssl crl -in crl.pem -outform DER -out crl.der
+for name in root signer; do openssl x509 -in $name.pem -outform DER -out $name.der; done
+cp root.pem trust.pem
