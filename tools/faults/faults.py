@@ -807,7 +807,10 @@ def check(run, scenario, ended_before, program_before, program_after, settings_b
     if messages[:len(log_before)] != log_before:
         problems.append("update log: earlier lines changed")
     new_messages = messages[len(log_before):]
-    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - run.extra_names)
+    # The revocation lists that a check fetched are kept in crl/, one file per distribution point.
+    kept_lists = {name for name in names_after if name == "crl" or re.fullmatch(r"crl/[0-9a-f]{32}\.crl", name)}
+    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - kept_lists -
+                   run.extra_names)
     if stray:
         problems.append("stray files: " + ", ".join(stray))
     # What the log and the debug channel say.
