@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,25 @@ class FixedList final : public platform::RevocationSource {
 
  private:
   std::optional<std::string> m_list;
+};
+
+using Asked = std::vector<std::vector<std::wstring>>;
+
+// Gives each address's list from a table (nothing for an address not in it), and notes what it was asked.
+class ListsByAddress final : public platform::RevocationSource {
+ public:
+  explicit ListsByAddress(std::map<std::wstring, std::string> lists) : m_lists(std::move(lists)) {}
+  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view,
+                                         platform::Error* error) override {
+    asked.push_back(addresses);
+    for (auto const& address : addresses)
+      if (auto const found = m_lists.find(address); found != m_lists.end()) return found->second;
+    return platform::Fail(error, 0, "nothing there"), std::nullopt;
+  }
+  Asked asked;
+
+ private:
+  std::map<std::wstring, std::string> m_lists;
 };
 
 // The root's current list with one byte of its signature changed.
@@ -232,10 +252,48 @@ TEST_F(CodeSignature, EveryCertificateBelowTheRootNeedsACurrentRevocationList) {
     if (c.source) lists.emplace(*c.source);
     EXPECT_EQ(Why(path, lists ? &*lists : nullptr), c.verdict);
     bool const atHand = !c.store.empty() && c.store[0] == "crl.pem";
-    using Asked = std::vector<std::vector<std::wstring>>;
     if (lists) {
       EXPECT_EQ(lists->asked, c.carried || atHand ? Asked{} : Asked{{kDistributionPoint}});
     }
+  }
+}
+
+// In a longer chain each certificate below the root needs a list of its own issuer, asked for in the
+// order of the chain.
+TEST_F(CodeSignature, ACertificateAuthorityBelowTheRootNeedsTheRootsListToo) {
+  std::wstring const intermediatePoint = L"http://crl.diduda-vx.test/pki/intermediate.crl";
+  auto material = Signer("chained");
+  material.chain = Pki("intermediate.pem");
+  std::wstring const path = m_folder / "signed-chained";
+  ASSERT_TRUE(platform::SignFile(m_folder / "program", path, material));
+  std::string const rootList = ReadBytes(Pki("crl.der"));
+  std::string const intermediateList = ReadBytes(Pki("intermediate-crl.der"));
+  std::string const none = "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away ";
+  struct Case {
+    std::string name;
+    std::map<std::wstring, std::string> lists;
+    std::string verdict;
+    Asked asked;
+  };
+  Case const cases[] = {
+      {"both lists",
+       {{intermediatePoint, intermediateList}, {kDistributionPoint, rootList}},
+       "good",
+       {{intermediatePoint}, {kDistributionPoint}}},
+      {"the root's list missing",
+       {{intermediatePoint, intermediateList}},
+       none + "intermediate: nothing there",
+       {{intermediatePoint}, {kDistributionPoint}}},
+      {"the root's list for the signer",
+       {{intermediatePoint, rootList}, {kDistributionPoint, rootList}},
+       none + "chained: the list is another authority's",
+       {{intermediatePoint}}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListsByAddress lists(c.lists);
+    EXPECT_EQ(Why(path, &lists), c.verdict);
+    EXPECT_EQ(lists.asked, c.asked);
   }
 }
 

@@ -9,6 +9,9 @@
 #   revoked.pem/.key   the same publisher as signer, a certificate that the root's CRL revokes
 #   tls.pem/.key       a certificate for servers, not for code signing
 #   tsa.pem/.key       the throw-away time-stamping authority (extended key usage timeStamping)
+#   intermediate.pem/.key  a certificate authority below the root, its CRL at $INTERMEDIATE_CRL_URL
+#   chained.pem/.key   a signer that the intermediate issues (another publisher)
+#   intermediate-crl.der   the intermediate's CRL (current for ten years)
 #   crl.pem, crl.der   the root's CRL (current for ten years), as the demo platform serves it at the
 #                      code-signing certificates' distribution point, $CRL_URL
 #   crl-expired.pem    an earlier CRL of the root, out of date since yesterday
@@ -18,6 +21,7 @@ out=$1
 # Where the code-signing certificates say that their issuer's CRL is published. The host lies in the
 # reserved .test domain: the demo platform plays it when the program is pointed at it as its HTTP proxy.
 CRL_URL=http://crl.diduda-vx.test/pki/root.crl
+INTERMEDIATE_CRL_URL=http://crl.diduda-vx.test/pki/intermediate.crl
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
@@ -40,6 +44,18 @@ default_md = sha256
 default_crl_days = 3650
 policy = any
 unique_subject = no
+[intermediate_ca]
+dir = .
+database = intermediate-index.txt
+new_certs_dir = .
+certificate = intermediate.pem
+private_key = intermediate.key
+serial = serial
+crlnumber = intermediate-crlnumber
+default_md = sha256
+default_crl_days = 3650
+policy = any
+unique_subject = no
 [any]
 commonName = supplied
 [root]
@@ -52,6 +68,18 @@ keyUsage = critical,digitalSignature
 extendedKeyUsage = codeSigning
 authorityKeyIdentifier = keyid
 crlDistributionPoints = URI:$CRL_URL
+[intermediate]
+basicConstraints = critical,CA:TRUE,pathlen:0
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+crlDistributionPoints = URI:$CRL_URL
+[chained]
+basicConstraints = critical,CA:FALSE
+keyUsage = critical,digitalSignature
+extendedKeyUsage = codeSigning
+authorityKeyIdentifier = keyid
+crlDistributionPoints = URI:$INTERMEDIATE_CRL_URL
 [tsa]
 basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature
@@ -64,8 +92,10 @@ extendedKeyUsage = serverAuth
 authorityKeyIdentifier = keyid
 CNF
 : > index.txt
+: > intermediate-index.txt
 echo 1000 > serial
 echo 1000 > crlnumber
+echo 1000 > intermediate-crlnumber
 
 when() { date -u -d "$1" +%Y%m%d%H%M%SZ; }
 key() { openssl genpkey -quiet -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1.key"; }
@@ -91,6 +121,13 @@ issue other code "$(when '-1 day')" "$(when '+10 years')"
 issue expired code "$(when '-30 days')" "$(when '-1 day')"
 issue revoked code "$(when '-1 day')" "$(when '+10 years')" signer
 issue tls server "$(when '-1 day')" "$(when '+10 years')"
+issue intermediate intermediate "$(when '-60 days')" "$(when '+10 years')"
+key chained
+openssl req -batch -new -key chained.key -out chained.csr -subj "/CN=Diduda Vx throw-away chained" -config ca.cnf
+openssl ca -batch -notext -config ca.cnf -name intermediate_ca -extensions chained \
+  -startdate "$(when '-1 day')" -enddate "$(when '+10 years')" -in chained.csr -out chained.pem 2> chained.log
+openssl ca -batch -config ca.cnf -name intermediate_ca -gencrl -out intermediate-crl.pem 2> intermediate-crl.log
+openssl crl -in intermediate-crl.pem -outform DER -out intermediate-crl.der
 
 openssl ca -batch -config ca.cnf -revoke revoked.pem 2> revoke.log
 openssl ca -batch -config ca.cnf -gencrl -crl_lastupdate "$(when '-10 days')" -crl_nextupdate "$(when '-1 day')" \
