@@ -48,7 +48,8 @@ std::wstring RevocationListCache::FileFor(std::wstring const& address) const {
 std::optional<std::string> RevocationListCache::Fetch(std::wstring const& address,
                                                       platform::Error* error) const {
   try {
-    auto session = m_openSession(m_mediator, {.connectTimeout = 5000ms, .totalTimeout = kRevocationListDeadline});
+    auto session =
+        m_openSession(m_mediator, {.connectTimeout = 5000ms, .totalTimeout = kRevocationListDeadline});
     auto response = session->OpenUrl(address, error);
     if (!response) return std::nullopt;
     return ReadList(*response, error);
@@ -57,9 +58,8 @@ std::optional<std::string> RevocationListCache::Fetch(std::wstring const& addres
   }
 }
 
-std::optional<std::string> RevocationListCache::CurrentList(std::vector<std::wstring> const& addresses,
-                                                            std::string_view issuer, platform::Error* error) {
-  std::int64_t const now = std::time(nullptr);
+std::optional<std::string> RevocationListCache::KeptList(std::vector<std::wstring> const& addresses,
+                                                         std::string_view issuer, std::int64_t now) const {
   for (auto const& address : addresses) {
     auto kept = platform::ReadFileBytes(FileFor(address));
     if (kept && platform::CheckRevocationList(*kept, issuer, now)) {
@@ -67,18 +67,29 @@ std::optional<std::string> RevocationListCache::CurrentList(std::vector<std::wst
       return kept;
     }
   }
+  return std::nullopt;
+}
+
+void RevocationListCache::Keep(std::wstring const& address, std::string const& list) const {
+  platform::Error error;
+  error.message = "cannot make " + platform::ToUtf8(m_folder);
+  // A list that cannot be kept (a read-only data folder) still serves this check.
+  if (!platform::CreateDirectoryWithParents(m_folder) ||
+      !platform::WriteFileAtomically(FileFor(address), list, &error))
+    platform::OutputDebugString(L"update: the revocation list is not kept: " + Wide(error.message));
+}
+
+std::optional<std::string> RevocationListCache::CurrentList(std::vector<std::wstring> const& addresses,
+                                                            std::string_view issuer, platform::Error* error) {
+  std::int64_t const now = std::time(nullptr);
+  if (auto kept = KeptList(addresses, issuer, now)) return kept;
   std::string reasons;
   for (auto const& address : addresses) {
     platform::Error why;
     auto list = Fetch(address, &why);
     if (list && platform::CheckRevocationList(*list, issuer, now, &why)) {
       platform::OutputDebugString(L"update: fetched the revocation list of " + address);
-      // A list that cannot be kept (a read-only data folder) still serves this check.
-      platform::Error notKept;
-      notKept.message = "cannot make " + platform::ToUtf8(m_folder);
-      if (!platform::CreateDirectoryWithParents(m_folder) ||
-          !platform::WriteFileAtomically(FileFor(address), *list, &notKept))
-        platform::OutputDebugString(L"update: the revocation list is not kept: " + Wide(notKept.message));
+      Keep(address, *list);
       return list;
     }
     reasons += (reasons.empty() ? "" : "; ") + platform::ToUtf8(address) + ": " + why.message;

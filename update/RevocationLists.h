@@ -4,6 +4,7 @@
 // data folder until their next update.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,11 @@ class RevocationListCache final : public platform::RevocationSource {
   std::wstring FileFor(std::wstring const& address) const;
 
  private:
+  // The first kept list of the addresses that can stand for `issuer` at `now`.
+  std::optional<std::string> KeptList(std::vector<std::wstring> const& addresses, std::string_view issuer,
+                                      std::int64_t now) const;
   std::optional<std::string> Fetch(std::wstring const& address, platform::Error* error) const;
+  void Keep(std::wstring const& address, std::string const& list) const;
 
   std::wstring m_folder;
   platform::HttpSessionFactory m_openSession;

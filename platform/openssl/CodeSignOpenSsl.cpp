@@ -127,7 +127,8 @@ std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                                              bool identityOnly, RevocationSource* lists, Error* error) {
   StorePtr store(NewTrustStore(extraRootsPem, cms, false));
   if (!store) return FailSsl(error, "cannot load the trusted roots"), std::nullopt;
-  if (identityOnly) X509_VERIFY_PARAM_set_flags(X509_STORE_get0_param(store.get()), X509_V_FLAG_NO_CHECK_TIME);
+  if (identityOnly)
+    X509_VERIFY_PARAM_set_flags(X509_STORE_get0_param(store.get()), X509_V_FLAG_NO_CHECK_TIME);
   CertStackPtr carried(CMS_get1_certs(cms));
   StoreContextPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), signer, carried.get()) != 1)

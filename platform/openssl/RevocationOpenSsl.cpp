@@ -138,7 +138,8 @@ CrlPtr FetchedList(RevocationSource* source, X509* certificate, X509* issuer,
   CrlPtr list = ReadList(*bytes);
   if (!list) return why = "the list cannot be read", nullptr;
   if (why = Unusable(list.get(), issuer, now); !why.empty()) return nullptr;
-  if (!Covers(list.get(), certificate, points)) return why = "the list does not cover the certificate", nullptr;
+  if (!Covers(list.get(), certificate, points))
+    return why = "the list does not cover the certificate", nullptr;
   return list;
 }
 

@@ -230,7 +230,8 @@ TEST_F(CodeSignature, EveryCertificateBelowTheRootNeedsACurrentRevocationList) {
       {"nothing fetched", "signer", {}, false, std::optional<std::string>(), none + "nothing there"},
       {"fetched out of date", "signer", {}, false, ReadBytes(Pki("crl-expired.pem")),
        none + "the list is out of date"},
-      {"fetched tampered", "signer", {}, false, TamperedList(), none + "the list's signature does not verify"},
+      {"fetched tampered", "signer", {}, false, TamperedList(),
+       none + "the list's signature does not verify"},
       {"fetched garbage", "signer", {}, false, std::string("not a list"), none + "the list cannot be read"},
       {"in the store", "signer", {"crl.pem"}, false, std::nullopt, "good"},
       {"in the store, revoked", "revoked", {"crl.pem"}, false, std::nullopt,
@@ -239,7 +240,8 @@ TEST_F(CodeSignature, EveryCertificateBelowTheRootNeedsACurrentRevocationList) {
       {"out of date in the store only", "signer", {"crl-expired.pem"}, false, std::nullopt,
        none + "none is at hand"},
       {"carried", "signer", {}, true, std::nullopt, "good"},
-      {"carried, revoked", "revoked", {}, true, std::nullopt, "the signer is not trusted: certificate revoked"},
+      {"carried, revoked", "revoked", {}, true, std::nullopt,
+       "the signer is not trusted: certificate revoked"},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +270,8 @@ TEST_F(CodeSignature, ACertificateAuthorityBelowTheRootNeedsTheRootsListToo) {
   ASSERT_TRUE(platform::SignFile(m_folder / "program", path, material));
   std::string const rootList = ReadBytes(Pki("crl.der"));
   std::string const intermediateList = ReadBytes(Pki("intermediate-crl.der"));
-  std::string const none = "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away ";
+  std::string const none =
+      "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away ";
   struct Case {
     std::string name;
     std::map<std::wstring, std::string> lists;
@@ -309,7 +312,8 @@ TEST_F(CodeSignature, ChecksARevocationListForItsIssuer) {
   Case const cases[] = {
       {"current", ReadBytes(Pki("crl.der")), "root.der", now, "good"},
       {"current, PEM", ReadBytes(Pki("crl.pem")), "root.der", now, "good"},
-      {"before it was issued", ReadBytes(Pki("crl.der")), "root.der", DaysAgo(1), "the list is not valid yet"},
+      {"before it was issued", ReadBytes(Pki("crl.der")), "root.der", DaysAgo(1),
+       "the list is not valid yet"},
       {"out of date", ReadBytes(Pki("crl-expired.pem")), "root.der", now, "the list is out of date"},
       {"another issuer", ReadBytes(Pki("crl.der")), "signer.der", now, "the list is another authority's"},
       {"tampered", TamperedList(), "root.der", now, "the list's signature does not verify"},

@@ -807,9 +807,11 @@ def check(run, scenario, ended_before, program_before, program_after, settings_b
     if messages[:len(log_before)] != log_before:
         problems.append("update log: earlier lines changed")
     new_messages = messages[len(log_before):]
-    # The revocation lists that a check fetched are kept in crl/, one file per distribution point.
-    kept_lists = {name for name in names_after if name == "crl" or re.fullmatch(r"crl/[0-9a-f]{32}\.crl", name)}
-    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - kept_lists -
+    # What the program may add: the revocation lists a check fetched (crl/, one file per distribution point),
+    # and the login slot of a second launcher that ran at the same time (slots/N, its lock).
+    expected = {name for name in names_after
+                if re.fullmatch(r"crl(/[0-9a-f]{32}\.crl)?|slots/\d+(\.lock)?", name)}
+    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - expected -
                    run.extra_names)
     if stray:
         problems.append("stray files: " + ", ".join(stray))
