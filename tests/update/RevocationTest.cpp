@@ -10,6 +10,8 @@
 
 #include "TempFolder.h"
 #include "UpdateFixture.h"
+#include "platform/Text.h"
+#include "update/RevocationLists.h"
 
 namespace updatetest {
 namespace {
@@ -66,6 +68,13 @@ class Revocation : public UpdateService {
         files.push_back(entry.path());
     return files;
   }
+  // The file where the update keeps the list of the distribution point.
+  static std::filesystem::path KeptFile() {
+    platform::HttpMediator const mediator;
+    update::RevocationListCache const cache(update::RevocationListFolder(), platform::OpenHttpSession,
+                                            mediator);
+    return platform::ToUtf8(cache.FileFor(Wide(kDistributionPoint)));
+  }
   static std::vector<std::string> Kept() {
     std::vector<std::string> lists;
     for (auto const& file : KeptFiles()) lists.push_back(testsupport::ReadBytes(file));
@@ -85,6 +94,7 @@ TEST_F(Revocation, TheListIsFetchedOnceAndKeptUntilItsNextUpdate) {
   EXPECT_TRUE(Says(Check(), "update: fetched the revocation list of " + std::string(kDistributionPoint)));
   EXPECT_EQ(m_handOffs.size(), 1u);
   EXPECT_EQ(Fetches(), 1);
+  EXPECT_EQ(KeptFiles(), std::vector<std::filesystem::path>{KeptFile()});
   EXPECT_EQ(Kept(), std::vector<std::string>{Offered("root.crl")});
 
   // While it is current, the kept list serves the next check.
@@ -95,8 +105,7 @@ TEST_F(Revocation, TheListIsFetchedOnceAndKeptUntilItsNextUpdate) {
   EXPECT_EQ(Fetches(), 0);
 
   // Past its next update it is fetched again, and the new one kept.
-  ASSERT_EQ(KeptFiles().size(), 1u);
-  testsupport::WriteBytes(KeptFiles()[0], Offered("root-expired.crl"));
+  testsupport::WriteBytes(KeptFile(), Offered("root-expired.crl"));
   Demo().Reset();
   Check();
   EXPECT_EQ(m_handOffs.size(), 3u);
@@ -127,7 +136,7 @@ TEST_F(Revocation, WithoutACurrentListTheDownloadIsRefused) {
     if (!c.served.empty()) Demo().Control("pki", c.served);
     if (c.keptOutOfDate) {
       std::filesystem::create_directories(RevocationListFolder());
-      testsupport::WriteBytes(RevocationListFolder() / "kept.crl", Offered("root-expired.crl"));
+      testsupport::WriteBytes(KeptFile(), Offered("root-expired.crl"));
     }
     std::string const debug = Check();
     EXPECT_TRUE(Says(debug, "update: the download is not started: the signer is not trusted: no current "
