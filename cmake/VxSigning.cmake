@@ -13,9 +13,11 @@ set(VX_SIGNING_TSA "" CACHE STRING "Address of an RFC 3161 time-stamping authori
 
 set(VX_TEST_PKI_DIR ${PROJECT_BINARY_DIR}/pki)
 set(VX_TEST_PKI_FILES "")
-foreach(name root trust crl signer renewed lapsed other expired revoked tls tsa)
+foreach(name root trust crl crl-expired signer renewed lapsed other expired revoked tls tsa intermediate chained)
   list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/${name}.pem)
 endforeach()
+list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/crl.der ${VX_TEST_PKI_DIR}/root.der ${VX_TEST_PKI_DIR}/signer.der
+  ${VX_TEST_PKI_DIR}/intermediate-crl.der)
 add_custom_command(
   OUTPUT ${VX_TEST_PKI_FILES}
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/sign/make-test-pki.sh ${VX_TEST_PKI_DIR}

@@ -7,6 +7,19 @@
 #include "platform/CodeSignature.h"
 #include "signature_seed.h"
 
+namespace {
+
+// The seed root's list, wherever the certificates say it is published.
+class SeedList final : public platform::RevocationSource {
+ public:
+  std::optional<std::string> CurrentList(std::vector<std::wstring> const&, std::string_view,
+                                         platform::Error*) override {
+    return std::string(vxfuzz::kSeedCrlPem);
+  }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Only the seed's root is trusted, and no system root is read on every input.
   ::setenv("SSL_CERT_FILE", "/nonexistent", 1);
@@ -22,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     VX_FUZZ_CHECK(layout->contentSize + layout->signatureSize + platform::kSignatureTrailerSize == size);
   }
   platform::Error error;
-  auto const signer = platform::VerifySignedBytes(file, vxfuzz::kSeedRootPem, &error);
+  SeedList lists;
+  auto const signer = platform::VerifySignedBytes(file, vxfuzz::kSeedRootPem, &lists, &error);
   if (!layout) VX_FUZZ_CHECK(!signer);
   if (signer) {
     VX_FUZZ_CHECK(file.substr(0, layout->contentSize) == vxfuzz::kSeedContent);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets into corpus/<target>/, and signature_seed.h: the root and the
-content of the signed seed file. The signing keys are made in a temporary folder and thrown away, so every
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/, and signature_seed.h: the root, its CRL
+and the content of the signed seed file. The signing keys are made in a temporary folder and thrown away, so every
 run makes a new root (and a new header); the seeds stay valid for ten years."""
 import os
 import shutil
@@ -57,10 +57,13 @@ def signature_seeds():
         write("code_signature", "trailer_only", struct.pack("<Q", 1) + b"DVXSIG01")
         write("code_signature", "length_past_start", b"x" + struct.pack("<Q", 2) + b"DVXSIG01")
         root = (Path(pki) / "root.pem").read_text()
+        crl = (Path(pki) / "crl.pem").read_text()
     (HERE / "signature_seed.h").write_text(
         "#pragma once\n// Made by make_seeds.py with the signed seeds in corpus/code_signature/: the root that\n"
-        "// signed them and the content of the seed files.\n#include <string_view>\n\nnamespace vxfuzz {\n\n"
+        "// signed them, its revocation list and the content of the seed files.\n#include <string_view>\n\n"
+        "namespace vxfuzz {\n\n"
         f"inline constexpr std::string_view kSeedRootPem = R\"PEM({root})PEM\";\n"
+        f"inline constexpr std::string_view kSeedCrlPem = R\"PEM({crl})PEM\";\n"
         "inline constexpr std::string_view kSeedContent = "
         + "\"" + "".join(f"\\x{b:02x}" for b in SIGNED_CONTENT) + "\";\n\n}  // namespace vxfuzz\n")
 

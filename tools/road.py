@@ -193,6 +193,7 @@ class Road:
         self.update_log = self.data_folder / "res" / "update.log"
         self.menu_folder = data / "applications" / "kelvo" / PRODUCT
         self.platform = DemoPlatform(*arguments)
+        self.env.update(self.platform.proxy_environment())
         return self
 
     def close(self):

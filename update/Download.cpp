@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/VersionNote.h"
 #include "update/FileUtils.h"
+#include "update/RevocationLists.h"
 #include "update/Transfer.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateRules.h"
@@ -63,7 +64,9 @@ bool CUpdater::IsSignedLikeRunningProgram(std::string_view download) const {
   std::wstring const running = RunningProgram();
   std::string const roots = VendorRoots();
   platform::Error error;
-  auto const offered = platform::VerifySignedBytes(download, roots, &error);
+  // A missing list is no proof that nothing was revoked: the download is refused without a current one.
+  RevocationListCache lists(RevocationListFolder(), m_hooks.openSession, *m_hooks.mediator);
+  auto const offered = platform::VerifySignedBytes(download, roots, &lists, &error);
   if (!offered) {
     platform::OutputDebugString(L"update: the download is not started: " + platform::FromUtf8(error.message));
     return false;

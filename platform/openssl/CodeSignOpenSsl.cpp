@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "Revocation.h"
 #include "Shared.h"
 #include "TimeStamp.h"
 #include "platform/CodeSignature.h"
@@ -88,24 +89,23 @@ bool AddPemToStore(X509_STORE* store, std::string_view pem) {
   return true;
 }
 
-// Revocation is checked against the CRLs at hand; an issuer without a CRL is not a failure.
+// The time-stamping authority's chain is checked against the CRLs at hand; an issuer without a CRL is not
+// a failure there.
 int AcceptMissingCrl(int ok, X509_STORE_CTX* context) {
   return ok || X509_STORE_CTX_get_error(context) == X509_V_ERR_UNABLE_TO_GET_CRL;
 }
 
-// A chain checked at a time stamp's (earlier) time: a CRL issued after that time is the newer word on
-// revocation, and is used all the same.
-int AcceptMissingOrLaterCrl(int ok, X509_STORE_CTX* context) {
-  return AcceptMissingCrl(ok, context) || X509_STORE_CTX_get_error(context) == X509_V_ERR_CRL_NOT_YET_VALID;
-}
-
-// The trusted roots with the CRLs of the store; nullptr when they cannot be loaded.
-X509_STORE* NewTrustStore(std::string_view extraRootsPem, CMS_ContentInfo* cms) {
+// The trusted roots with the CRLs of the store and the signature; nullptr when they cannot be loaded. With
+// libraryCrlCheck OpenSSL checks revocation against those CRLs itself (the authority's chain); without it
+// the chain is built only, and the signer's revocation is checked afterwards (CheckChainRevocation).
+X509_STORE* NewTrustStore(std::string_view extraRootsPem, CMS_ContentInfo* cms, bool libraryCrlCheck) {
   StorePtr store(X509_STORE_new());
   if (!store || X509_STORE_set_default_paths(store.get()) != 1 || !AddPemToStore(store.get(), extraRootsPem))
     return nullptr;
-  X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-  X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
+  if (libraryCrlCheck) {
+    X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
+  }
   CrlStackPtr crls(CMS_get1_crls(cms));
   for (int i = 0; crls && i < sk_X509_CRL_num(crls.get()); ++i)
     X509_STORE_add_crl(store.get(), sk_X509_CRL_value(crls.get(), i));
@@ -119,20 +119,16 @@ bool AllowsCodeSigning(X509* certificate) {
   return extendedOk && (X509_get_key_usage(certificate) & KU_DIGITAL_SIGNATURE);
 }
 
-// Checks the signer's chain, at `at` when given (a verified time stamp), else now; returns the root the
-// chain reached (DER).
-// With identityOnly, neither the validity periods nor revocation are asked.
+// Checks the signer's chain, at `at` when given (a verified time stamp), else now, and its revocation now
+// (lists from `lists` where the store and the signature hold none); returns the root the chain reached
+// (DER). With identityOnly, neither the validity periods nor revocation are asked.
 std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                                              std::string_view extraRootsPem, std::optional<std::time_t> at,
-                                             bool identityOnly, Error* error) {
-  StorePtr store(NewTrustStore(extraRootsPem, cms));
+                                             bool identityOnly, RevocationSource* lists, Error* error) {
+  StorePtr store(NewTrustStore(extraRootsPem, cms, false));
   if (!store) return FailSsl(error, "cannot load the trusted roots"), std::nullopt;
-  if (at) X509_STORE_set_verify_cb(store.get(), AcceptMissingOrLaterCrl);
-  if (identityOnly) {
-    X509_VERIFY_PARAM* parameters = X509_STORE_get0_param(store.get());
-    X509_VERIFY_PARAM_clear_flags(parameters, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-    X509_VERIFY_PARAM_set_flags(parameters, X509_V_FLAG_NO_CHECK_TIME);
-  }
+  if (identityOnly)
+    X509_VERIFY_PARAM_set_flags(X509_STORE_get0_param(store.get()), X509_V_FLAG_NO_CHECK_TIME);
   CertStackPtr carried(CMS_get1_certs(cms));
   StoreContextPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), signer, carried.get()) != 1)
@@ -146,6 +142,8 @@ std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                 std::string("the signer is not trusted") + when + ": " + X509_verify_cert_error_string(code)),
            std::nullopt;
   }
+  if (!identityOnly && !openssl::CheckChainRevocation(context.get(), lists, std::time(nullptr), error))
+    return std::nullopt;
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
   int const length = chain ? sk_X509_num(chain) : 0;
   std::string root = length ? Der<X509, i2d_X509>(sk_X509_value(chain, length - 1)) : std::string();
@@ -157,7 +155,7 @@ std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
 std::optional<std::time_t> TimeOfSignature(CMS_ContentInfo* cms, CMS_SignerInfo* signerInfo,
                                            std::string_view extraRootsPem) {
   if (!openssl::HasTimeStamp(signerInfo)) return std::nullopt;
-  X509_STORE* store = NewTrustStore(extraRootsPem, cms);
+  X509_STORE* store = NewTrustStore(extraRootsPem, cms, true);
   if (!store) return std::nullopt;
   Error why;
   auto const at = openssl::VerifiedTimeStamp(signerInfo, store, &why);
@@ -168,7 +166,7 @@ std::optional<std::time_t> TimeOfSignature(CMS_ContentInfo* cms, CMS_SignerInfo*
 // The check of a signed file's bytes; with identityOnly the signer's validity periods and revocation are
 // not asked.
 std::optional<SignerIdentity> CheckSignedBytes(std::string_view file, std::string_view extraRootsPem,
-                                               bool identityOnly, Error* error) {
+                                               bool identityOnly, RevocationSource* lists, Error* error) {
   auto const layout = FindSignatureLayout(file, error);
   if (!layout) return std::nullopt;
   std::string_view const content = file.substr(0, layout->contentSize);
@@ -190,10 +188,11 @@ std::optional<SignerIdentity> CheckSignedBytes(std::string_view file, std::strin
   auto const at = identityOnly
                       ? std::nullopt
                       : TimeOfSignature(cms.get(), sk_CMS_SignerInfo_value(signerInfos, 0), extraRootsPem);
-  auto root = VerifySignerChain(cms.get(), signer, extraRootsPem, at, identityOnly, error);
-  if (!root) return std::nullopt;
+  // Asked first: a certificate that may not sign code needs no revocation list fetched.
   if (!AllowsCodeSigning(signer))
     return Fail(error, 0, "the signer's certificate is not for code signing"), std::nullopt;
+  auto root = VerifySignerChain(cms.get(), signer, extraRootsPem, at, identityOnly, lists, error);
+  if (!root) return std::nullopt;
 
   std::string subject = Der<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(signer));
   if (subject.empty()) return FailSsl(error, "cannot read the signer"), std::nullopt;
@@ -259,22 +258,22 @@ bool SignFile(std::wstring const& input, std::wstring const& output, SigningMate
 }
 
 std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
-                                                  Error* error) {
+                                                  RevocationSource* lists, Error* error) {
   auto const file = ReadFileBytes(path, error);
   if (!file) return std::nullopt;
-  return VerifySignedBytes(*file, extraRootsPem, error);
+  return VerifySignedBytes(*file, extraRootsPem, lists, error);
 }
 
 std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
-                                                Error* error) {
-  return CheckSignedBytes(file, extraRootsPem, false, error);
+                                                RevocationSource* lists, Error* error) {
+  return CheckSignedBytes(file, extraRootsPem, false, lists, error);
 }
 
 std::optional<SignerIdentity> ReadProgramSigner(std::wstring const& path, std::string_view extraRootsPem,
                                                 Error* error) {
   auto const file = ReadFileBytes(path, error);
   if (!file) return std::nullopt;
-  return CheckSignedBytes(*file, extraRootsPem, true, error);
+  return CheckSignedBytes(*file, extraRootsPem, true, nullptr, error);
 }
 
 }  // namespace platform

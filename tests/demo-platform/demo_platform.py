@@ -46,6 +46,12 @@ class DemoPlatform:
     def state(self, side):
         return json.loads(self.control(side + "/state"))
 
+    def proxy_environment(self):
+        """Makes this platform a program's HTTP proxy, so that the program reaches the hosts it plays (the
+        publisher's revocation list at the code-signing certificates' distribution point); loopback
+        addresses stay direct."""
+        return {"http_proxy": self.base_url, "no_proxy": "127.0.0.1,localhost"}
+
 
 def launcher_environment(home, branding):
     """The environment of a launcher in a fresh home, branded for a demo platform (--branding-out), its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,51 @@ std::wstring Pki(std::string const& name) {
 
 platform::SigningMaterial Signer(std::string const& name, std::wstring const& timeStampUrl = {}) {
   return {Pki(name + ".pem"), Pki(name + ".key"), {}, {}, timeStampUrl};
+}
+
+constexpr wchar_t kDistributionPoint[] = L"http://crl.diduda-vx.test/pki/root.crl";
+
+// Gives one text as the list at any distribution point (or nothing), and notes what it was asked.
+class FixedList final : public platform::RevocationSource {
+ public:
+  explicit FixedList(std::optional<std::string> list) : m_list(std::move(list)) {}
+  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view issuer,
+                                         platform::Error* error) override {
+    asked.push_back(addresses);
+    EXPECT_EQ(issuer, ReadBytes(Pki("root.der")));
+    if (!m_list) return platform::Fail(error, 0, "nothing there"), std::nullopt;
+    return m_list;
+  }
+  std::vector<std::vector<std::wstring>> asked;
+
+ private:
+  std::optional<std::string> m_list;
+};
+
+using Asked = std::vector<std::vector<std::wstring>>;
+
+// Gives each address's list from a table (nothing for an address not in it), and notes what it was asked.
+class ListsByAddress final : public platform::RevocationSource {
+ public:
+  explicit ListsByAddress(std::map<std::wstring, std::string> lists) : m_lists(std::move(lists)) {}
+  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view,
+                                         platform::Error* error) override {
+    asked.push_back(addresses);
+    for (auto const& address : addresses)
+      if (auto const found = m_lists.find(address); found != m_lists.end()) return found->second;
+    return platform::Fail(error, 0, "nothing there"), std::nullopt;
+  }
+  Asked asked;
+
+ private:
+  std::map<std::wstring, std::string> m_lists;
+};
+
+// The root's current list with one byte of its signature changed.
+std::string TamperedList() {
+  std::string list = ReadBytes(Pki("crl.der"));
+  list.back() = static_cast<char>(list.back() ^ 0x01);
+  return list;
 }
 
 class CodeSignature : public testing::Test {
@@ -58,9 +104,26 @@ class CodeSignature : public testing::Test {
     return path;
   }
   static std::time_t DaysAgo(int days) { return std::time(nullptr) - days * 86400; }
+  // The verdict with the root's current list at the distribution point.
   static std::string Why(std::wstring const& path, std::string_view roots = {}) {
+    FixedList lists(ReadBytes(Pki("crl.der")));
+    return Why(path, &lists, roots);
+  }
+  static std::string Why(std::wstring const& path, platform::RevocationSource* lists,
+                         std::string_view roots = {}) {
     platform::Error error;
-    return platform::VerifyCodeSignature(path, roots, &error) ? "good" : error.message;
+    return platform::VerifyCodeSignature(path, roots, lists, &error) ? "good" : error.message;
+  }
+  static std::optional<platform::SignerIdentity> Verified(std::wstring const& path) {
+    FixedList lists(ReadBytes(Pki("crl.der")));
+    return platform::VerifyCodeSignature(path, {}, &lists);
+  }
+  // Trusts the root and the CRLs of the PKI files named.
+  void TrustRootWith(std::vector<std::string> const& crls) {
+    std::string store = ReadBytes(Pki("root.pem"));
+    for (auto const& crl : crls) store += ReadBytes(Pki(crl));
+    WriteBytes(m_folder.path() / "store.pem", store);
+    ::setenv("SSL_CERT_FILE", (m_folder.path() / "store.pem").c_str(), 1);
   }
 
   static std::unique_ptr<testsupport::DemoPlatform> s_demo;
@@ -90,7 +153,7 @@ TEST_F(CodeSignature, AcceptsOnlyATrustedCodeSignerValidWhenItSigned) {
       {"expired", DaysAgo(0), "the signer is not trusted at the time stamp: certificate has expired"},
       {"expired", DaysAgo(40), "the signer is not trusted at the time stamp: certificate is not yet valid"},
       {"revoked", std::nullopt, "the signer is not trusted: certificate revoked"},
-      {"revoked", DaysAgo(0), "the signer is not trusted at the time stamp: certificate revoked"},
+      {"revoked", DaysAgo(0), "the signer is not trusted: certificate revoked"},
       {"tls", std::nullopt, "the signer's certificate is not for code signing"},
   };
   for (auto const& c : cases) {
@@ -113,10 +176,10 @@ TEST_F(CodeSignature, TrustsTheSystemRootsAndTheVendorRoots) {
 // The signer is the publisher under its root: a renewed certificate (new key, same subject, same root) is
 // the same signer, another publisher under the same root is not, nor is the same name under another root.
 TEST_F(CodeSignature, NamesThePublisherAndItsRoot) {
-  auto const first = platform::VerifyCodeSignature(SignedBy("signer"), {});
-  auto const renewed = platform::VerifyCodeSignature(SignedBy("renewed"), {});
-  auto const other = platform::VerifyCodeSignature(SignedBy("other"), {});
-  auto const expiredStamped = platform::VerifyCodeSignature(SignedBy("expired", DaysAgo(10)), {});
+  auto const first = Verified(SignedBy("signer"));
+  auto const renewed = Verified(SignedBy("renewed"));
+  auto const other = Verified(SignedBy("other"));
+  auto const expiredStamped = Verified(SignedBy("expired", DaysAgo(10)));
   ASSERT_TRUE(first && renewed && other && expiredStamped);
   EXPECT_EQ(*first, *renewed);
   EXPECT_NE(*first, *other);
@@ -128,15 +191,14 @@ TEST_F(CodeSignature, NamesThePublisherAndItsRoot) {
 }
 
 // A program that runs keeps its publisher when its certificate runs out or is revoked: that decides what
-// it accepts, not who it is.
+// it accepts, not who it is. ("revoked" is a certificate of the same publisher.)
 TEST_F(CodeSignature, ARunningProgramKeepsItsSignerAfterItsCertificateEnds) {
-  auto const publisher = platform::VerifyCodeSignature(SignedBy("signer"), {});
+  auto const publisher = Verified(SignedBy("signer"));
   ASSERT_TRUE(publisher);
   EXPECT_EQ(Why(SignedBy("lapsed")), "the signer is not trusted: certificate has expired");
   EXPECT_EQ(platform::ReadProgramSigner(SignedBy("lapsed"), {}), publisher);
-  auto const revoked = platform::ReadProgramSigner(SignedBy("revoked"), {});
-  ASSERT_TRUE(revoked);
-  EXPECT_NE(*revoked, *publisher);
+  EXPECT_EQ(Why(SignedBy("revoked")), "the signer is not trusted: certificate revoked");
+  EXPECT_EQ(platform::ReadProgramSigner(SignedBy("revoked"), {}), publisher);
   // It must still be a signature over the file by a certificate that reaches a trusted root.
   ::setenv("SSL_CERT_FILE", "/nonexistent", 1);
   ::setenv("SSL_CERT_DIR", "/nonexistent", 1);
@@ -144,6 +206,128 @@ TEST_F(CodeSignature, ARunningProgramKeepsItsSignerAfterItsCertificateEnds) {
   EXPECT_FALSE(platform::ReadProgramSigner(SignedBy("lapsed"), {}, &error));
   EXPECT_EQ(error.message, "the signer is not trusted: unable to get local issuer certificate");
   ::unsetenv("SSL_CERT_DIR");
+}
+
+// Each certificate below the root needs a current list of its issuer that verifies: one that the store or
+// the signature holds, else one from the source, which is asked only then; none is a failure.
+TEST_F(CodeSignature, EveryCertificateBelowTheRootNeedsACurrentRevocationList) {
+  std::string const none =
+      "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away signer: ";
+  struct Case {
+    std::string name;
+    std::string signer;
+    std::vector<std::string> store;  // CRL files beside the root
+    bool carried;                    // the signature carries crl.pem
+    std::optional<std::optional<std::string>> source;  // no source at all, or what it gives
+    std::string verdict;
+  };
+  std::string const current = ReadBytes(Pki("crl.der"));
+  Case const cases[] = {
+      {"fetched", "signer", {}, false, current, "good"},
+      {"fetched, revoked", "revoked", {}, false, current, "the signer is not trusted: certificate revoked"},
+      {"fetched as PEM", "signer", {}, false, ReadBytes(Pki("crl.pem")), "good"},
+      {"no source", "signer", {}, false, std::nullopt, none + "none is at hand"},
+      {"nothing fetched", "signer", {}, false, std::optional<std::string>(), none + "nothing there"},
+      {"fetched out of date", "signer", {}, false, ReadBytes(Pki("crl-expired.pem")),
+       none + "the list is out of date"},
+      {"fetched tampered", "signer", {}, false, TamperedList(),
+       none + "the list's signature does not verify"},
+      {"fetched garbage", "signer", {}, false, std::string("not a list"), none + "the list cannot be read"},
+      {"in the store", "signer", {"crl.pem"}, false, std::nullopt, "good"},
+      {"in the store, revoked", "revoked", {"crl.pem"}, false, std::nullopt,
+       "the signer is not trusted: certificate revoked"},
+      {"out of date in the store", "signer", {"crl-expired.pem"}, false, current, "good"},
+      {"out of date in the store only", "signer", {"crl-expired.pem"}, false, std::nullopt,
+       none + "none is at hand"},
+      {"carried", "signer", {}, true, std::nullopt, "good"},
+      {"carried, revoked", "revoked", {}, true, std::nullopt,
+       "the signer is not trusted: certificate revoked"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrustRootWith(c.store);
+    auto material = Signer(c.signer);
+    if (c.carried) material.crls = Pki("crl.pem");
+    std::wstring const path = m_folder / ("signed-" + c.signer + (c.carried ? "-carrying" : ""));
+    ASSERT_TRUE(platform::SignFile(m_folder / "program", path, material));
+    std::optional<FixedList> lists;
+    if (c.source) lists.emplace(*c.source);
+    EXPECT_EQ(Why(path, lists ? &*lists : nullptr), c.verdict);
+    bool const atHand = !c.store.empty() && c.store[0] == "crl.pem";
+    if (lists) {
+      EXPECT_EQ(lists->asked, c.carried || atHand ? Asked{} : Asked{{kDistributionPoint}});
+    }
+  }
+}
+
+// In a longer chain each certificate below the root needs a list of its own issuer, asked for in the
+// order of the chain.
+TEST_F(CodeSignature, ACertificateAuthorityBelowTheRootNeedsTheRootsListToo) {
+  std::wstring const intermediatePoint = L"http://crl.diduda-vx.test/pki/intermediate.crl";
+  auto material = Signer("chained");
+  material.chain = Pki("intermediate.pem");
+  std::wstring const path = m_folder / "signed-chained";
+  ASSERT_TRUE(platform::SignFile(m_folder / "program", path, material));
+  std::string const rootList = ReadBytes(Pki("crl.der"));
+  std::string const intermediateList = ReadBytes(Pki("intermediate-crl.der"));
+  std::string const none =
+      "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away ";
+  struct Case {
+    std::string name;
+    std::map<std::wstring, std::string> lists;
+    std::string verdict;
+    Asked asked;
+  };
+  Case const cases[] = {
+      {"both lists",
+       {{intermediatePoint, intermediateList}, {kDistributionPoint, rootList}},
+       "good",
+       {{intermediatePoint}, {kDistributionPoint}}},
+      {"the root's list missing",
+       {{intermediatePoint, intermediateList}},
+       none + "intermediate: nothing there",
+       {{intermediatePoint}, {kDistributionPoint}}},
+      {"the root's list for the signer",
+       {{intermediatePoint, rootList}, {kDistributionPoint, rootList}},
+       none + "chained: the list is another authority's",
+       {{intermediatePoint}}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListsByAddress lists(c.lists);
+    EXPECT_EQ(Why(path, &lists), c.verdict);
+    EXPECT_EQ(lists.asked, c.asked);
+  }
+}
+
+TEST_F(CodeSignature, ChecksARevocationListForItsIssuer) {
+  std::time_t const now = std::time(nullptr);
+  struct Case {
+    std::string name;
+    std::string list;
+    std::string issuer;
+    std::time_t at;
+    std::string verdict;
+  };
+  Case const cases[] = {
+      {"current", ReadBytes(Pki("crl.der")), "root.der", now, "good"},
+      {"current, PEM", ReadBytes(Pki("crl.pem")), "root.der", now, "good"},
+      {"before it was issued", ReadBytes(Pki("crl.der")), "root.der", DaysAgo(1),
+       "the list is not valid yet"},
+      {"out of date", ReadBytes(Pki("crl-expired.pem")), "root.der", now, "the list is out of date"},
+      {"another issuer", ReadBytes(Pki("crl.der")), "signer.der", now, "the list is another authority's"},
+      {"tampered", TamperedList(), "root.der", now, "the list's signature does not verify"},
+      {"garbage", "not a list", "root.der", now, "the list cannot be read"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Error error;
+    auto const next = platform::CheckRevocationList(c.list, ReadBytes(Pki(c.issuer)), c.at, &error);
+    EXPECT_EQ(next ? "good" : error.message, c.verdict);
+    if (next) {
+      EXPECT_GT(*next, now + 9 * 365 * 86400);  // the throw-away list is current for ten years
+    }
+  }
 }
 
 // A stamp that does not verify counts as none: the chain is then checked now.
@@ -217,7 +401,7 @@ TEST_F(CodeSignature, SigningAgainReplacesTheSignature) {
   auto const layout = platform::FindSignatureLayout(ReadBytes(twice));
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->contentSize, m_content.size());
-  EXPECT_EQ(platform::VerifyCodeSignature(twice, {}), platform::VerifyCodeSignature(SignedBy("other"), {}));
+  EXPECT_EQ(Verified(twice), Verified(SignedBy("other")));
 }
 
 }  // namespace

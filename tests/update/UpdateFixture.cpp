@@ -49,6 +49,7 @@ void UpdateService::SetUpTestSuite() {
   for (char const* proxy :
        {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
     ::unsetenv(proxy);
+  UseDistributionPointProxy(s_demo->baseUrl());
   ::setenv("SSL_CERT_FILE", VX_TRUST_FILE, 1);
   ::setenv("DIDUDA_VX_BRANDING", s_demo->brandingFile().c_str(), 1);
   config::ReloadBrandStrings();
@@ -67,6 +68,17 @@ void UpdateService::SetUp() {
   std::filesystem::path const res = std::filesystem::path(config::GetDataFolder()) / "res";
   std::filesystem::create_directories(res);
   std::filesystem::remove(res / "update.log");
+  std::filesystem::remove_all(RevocationListFolder());
+  UseDistributionPointProxy(s_demo->baseUrl());
+}
+
+void UpdateService::UseDistributionPointProxy(std::string const& proxy) {
+  ::setenv("http_proxy", proxy.c_str(), 1);
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+}
+
+std::filesystem::path UpdateService::RevocationListFolder() {
+  return std::filesystem::path(config::GetDataFolder()) / "crl";
 }
 
 std::wstring UpdateService::RequestAddress() {

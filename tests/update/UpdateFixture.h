@@ -1,6 +1,7 @@
 #pragma once
 // The update against the demo platform: one server for the test suite, a branding file that points the
-// program at it, the throw-away root trusted, and the update log read back as messages.
+// program at it, the throw-away root trusted (without any revocation list: the update fetches the root's
+// list from the demo platform), and the update log read back as messages.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,11 @@ class UpdateService : public testing::Test {
   static std::wstring DownloadUrl();
   // Points string 191 at another address (e.g. where nothing listens).
   static void UseVersionBase(std::string const& base);
+  // The HTTP proxy through which the program reaches the revocation list's distribution point, a host
+  // that the demo platform plays (its own address by default); loopback addresses are reached directly.
+  static void UseDistributionPointProxy(std::string const& proxy);
+  // Where the update keeps the revocation lists it fetched (emptied before each test).
+  static std::filesystem::path RevocationListFolder();
 
   // Hooks that record a hand-off instead of starting the download, and that take a program signed by
   // the build's throw-away signer as the running program.

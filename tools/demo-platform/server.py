@@ -9,7 +9,9 @@ with two functions:
                             control(settings: dict) -> None, reset() -> None, and optionally
                             post_routes() -> {path: handler(request)} for POST and state() -> a JSON-able dict
 
-A route's path is matched exactly, or, when it ends in "*", as a prefix. A POST handler finds the form
+A route's path is matched exactly, or, when it ends in "*", as a prefix. A side that plays a host of another
+name (a publisher's revocation list) lists it in hosts() -> {name}: the platform answers a request in absolute
+form (an HTTP proxy's request) for those hosts and for its own address, and 502 for any other. A POST handler finds the form
 fields in request.form ({name: [values]}) and the raw body in request.body. Sides are made in the order of SIDES and are found by later
 ones in platform.sides.
 
@@ -32,7 +34,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-SIDES = ["update_side", "login_side", "game_side", "tsa_side"]
+SIDES = ["update_side", "login_side", "game_side", "tsa_side", "pki_side"]
 DEFAULT_BRANDING = HERE.parent.parent / "res" / "strings.txt"
 LOGIN_SLOT = 48  # the login address keeps the NUL padding of its slot
 MAX_FORM_BYTES = 64 * 1024
@@ -124,9 +126,22 @@ class Handler(BaseHTTPRequestHandler):
     def send_text(self, status, text, content_type="text/plain; charset=utf-8"):
         self.send_bytes(status, text.encode("utf-8"), content_type)
 
+    def played_host(self, url):
+        """Whether a request for this address is ours to answer: in origin form, or for a host we play."""
+        if not url.scheme:
+            return True
+        platform = self.server.platform
+        played = {f"{platform.host}:{platform.port}"}
+        for side in self.server.sides.values():
+            played |= getattr(side, "hosts", set)()
+        return url.scheme == "http" and url.netloc.lower() in played
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         self.query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        if not self.played_host(url):
+            self.server.platform.record(self)
+            return self.send_text(502, f"no way to {url.netloc}\n")
         if url.path.startswith("/control/"):
             return self.control(url.path[len("/control/"):])
         self.serve(url.path, "routes")

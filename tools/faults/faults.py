@@ -371,7 +371,8 @@ class Driver:
                     XDG_CONFIG_HOME=str(home / "config"), XDG_CACHE_HOME=str(home / "cache"),
                     XDG_RUNTIME_DIR=str(home / "runtime"), DIDUDA_VX_BRANDING=str(branding or self.branding),
                     DIDUDA_VX_UNINSTALL_DIR=str(home / "machine" / "uninstall"), DIDUDA_VX_DEBUG="1",
-                    SSL_CERT_FILE=str(self.trust), WEBKIT_DISABLE_COMPOSITING_MODE="1")
+                    SSL_CERT_FILE=str(self.trust), WEBKIT_DISABLE_COMPOSITING_MODE="1",
+                    **self.platform.proxy_environment())
 
     def control(self, **settings):
         self.platform.control("reset")
@@ -608,6 +609,11 @@ def version_service_down(run):
     run.env["DIDUDA_VX_BRANDING"] = str(branding)
 
 
+def distribution_point_down(run):
+    """Nothing answers at the proxy that leads to the revocation list's distribution point."""
+    run.env["http_proxy"] = f"http://127.0.0.1:{run.driver.closed_port.getsockname()[1]}"
+
+
 def set_settings(content):
     def prepare(run):
         run.settings.write_bytes(content(run.settings.read_bytes()))
@@ -712,9 +718,17 @@ def scenarios():
         Scenario("offer-expired", "download signed with an expired certificate", controls={"offer": "expired"},
                  expect_log=download + complete, refuse_log=refused,
                  expect_debug=["update: the download is not started"]),
-        Scenario("offer-revoked", "download signed with a revoked certificate", controls={"offer": "revoked"},
+        Scenario("offer-revoked", "download signed with a revoked certificate of the publisher, the list fetched "
+                 "from its distribution point (the trusted store holds none)", controls={"offer": "revoked"},
                  expect_log=download + complete, refuse_log=refused,
-                 expect_debug=["update: the download is not started"]),
+                 expect_debug=["update: fetched the revocation list of http://crl.diduda-vx.test/pki/root.crl",
+                               "update: the download is not started: the signer is not trusted: "
+                               "certificate revoked"]),
+        Scenario("crl-unreachable", "a good download, the revocation list's distribution point unreachable",
+                 prepare=distribution_point_down, expect_log=download + complete, refuse_log=refused,
+                 expect_debug=["update: the download is not started: the signer is not trusted: no current "
+                               "revocation list for CN=Diduda Vx throw-away signer: "
+                               "http://crl.diduda-vx.test/pki/root.crl: Couldn't connect to server"]),
         Scenario("offer-notexe", "download a signed non-program", controls={"offer": "notexe"},
                  expect_log=download + complete, refuse_log=refused,
                  expect_debug=["update: the download cannot be started"]),
@@ -860,7 +874,12 @@ def check(run, scenario, ended_before, program_before, program_after, settings_b
     if messages[:len(log_before)] != log_before:
         problems.append("update log: earlier lines changed")
     new_messages = messages[len(log_before):]
-    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - run.extra_names)
+    # What the program may add: the revocation lists a check fetched (crl/, one file per distribution point),
+    # and the login slot of a second launcher that ran at the same time (slots/N, its lock).
+    expected = {name for name in names_after
+                if re.fullmatch(r"crl(/[0-9a-f]{32}\.crl)?|slots/\d+(\.lock)?", name)}
+    stray = sorted(names_after - names_before - {"res/update.log", "res/systemset.ini"} - expected -
+                   run.extra_names)
     if stray:
         problems.append("stray files: " + ", ".join(stray))
     # What the log and the debug channel say.

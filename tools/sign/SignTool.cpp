@@ -6,7 +6,9 @@
 // Without OUT the program is signed in place. A signature that IN already carries is replaced. With
 // --tsa the signature carries an RFC 3161 time stamp from the time-stamping authority at URL.
 // verify trusts OpenSSL's default roots (SSL_CERT_FILE, SSL_CERT_DIR) plus ROOTS.pem, exactly as the
-// program's self-update does. tsa answers one time-stamp request (DER on standard input, the answer on
+// program's self-update does, and as it fetches the revocation lists that neither the signature nor the
+// store holds from the distribution points the certificates name (through http_proxy where it is set); it
+// keeps none. tsa answers one time-stamp request (DER on standard input, the answer on
 // standard output), stamped now or at SECONDS since 1970: the test authority of the demo platform.
 #include <algorithm>
 #include <cstdint>
@@ -18,9 +20,46 @@
 
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/Text.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// The revocation lists at the distribution points, fetched on every check.
+class FetchedLists final : public platform::RevocationSource {
+ public:
+  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view,
+                                         platform::Error* error) override {
+    std::string reasons;
+    for (auto const& address : addresses) {
+      platform::Error why;
+      if (auto list = Fetch(address, &why)) return list;
+      reasons += (reasons.empty() ? "" : "; ") + platform::ToUtf8(address) + ": " + why.message;
+    }
+    return platform::Fail(error, 0, reasons), std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> Fetch(std::wstring const& address, platform::Error* error) const {
+    auto session = platform::OpenHttpSession(m_mediator, {.connectTimeout = 5s, .totalTimeout = 30s});
+    auto response = session->OpenUrl(address, error);
+    if (!response) return std::nullopt;
+    if (response->StatusCode() != 200)
+      return platform::Fail(error, 0, "answered " + std::to_string(response->StatusCode())), std::nullopt;
+    std::string list;
+    char chunk[16 * 1024];
+    for (;;) {
+      auto const got = response->Read(chunk, sizeof chunk, error);
+      if (!got) return std::nullopt;
+      list.append(chunk, *got);
+      if (*got < sizeof chunk) return list;
+    }
+  }
+
+  platform::HttpMediator m_mediator;
+};
 
 struct Arguments {
   std::map<std::string, std::string> options;
@@ -70,7 +109,8 @@ int Verify(Arguments const& arguments) {
     if (!pem) return std::fprintf(stderr, "vx-sign: %s\n", error.message.c_str()), 1;
     roots = *pem;
   }
-  if (platform::VerifyCodeSignature(platform::FromUtf8(arguments.files.front()), roots, &error)) {
+  FetchedLists lists;
+  if (platform::VerifyCodeSignature(platform::FromUtf8(arguments.files.front()), roots, &lists, &error)) {
     std::printf("%s: signature good\n", arguments.files.front().c_str());
     return 0;
   }

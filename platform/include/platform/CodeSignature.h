@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -49,19 +50,40 @@ struct SignerIdentity {
   bool operator==(SignerIdentity const&) const = default;
 };
 
+// Where a check gets the revocation lists (CRLs) that neither the signature nor the trusted store holds
+// as current ones.
+class RevocationSource {
+ public:
+  virtual ~RevocationSource() = default;
+  // A current list of the revocations by `issuer` (a certificate, DER), published at one of `addresses`
+  // (the distribution points that the certificate it must cover names), as DER or PEM; nullopt with the
+  // reason when none can be had.
+  virtual std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses,
+                                                 std::string_view issuer, Error* error) = 0;
+};
+
+// Whether a revocation list (DER or PEM) can stand for `issuer` (a certificate, DER) at `now` (seconds
+// since 1970): issued by it and signed with its key (which may sign lists), current (this update passed,
+// next update still to come), complete (no delta list, no critical extension but a distribution point).
+// Gives the list's next update, or nullopt with the reason.
+std::optional<std::int64_t> CheckRevocationList(std::string_view list, std::string_view issuer,
+                                                std::int64_t now, Error* error = nullptr);
+
 // Checks the signature of a signed file: it must cover the bytes before it unchanged, its signer's chain
 // must reach a trusted root (OpenSSL's default paths, which honour SSL_CERT_FILE and SSL_CERT_DIR, plus
-// the PEM certificates in `extraRootsPem`), no certificate of the chain may be revoked by a CRL that the
-// signature or the store carries, and the signer certificate must allow code signing. The chain is
-// valid at the time of the signature's time stamp when it carries one that verifies (the authority's
-// own chain checked now, against the same roots and CRLs, and allowed to stamp), else now: a signature
-// stamped while its certificate was valid outlives the certificate. Returns the signer, or nullopt with
-// the reason.
+// the PEM certificates in `extraRootsPem`), and the signer certificate must allow code signing. The chain
+// is valid at the time of the signature's time stamp when it carries one that verifies (the authority's
+// own chain checked now, against the same roots, and allowed to stamp), else now: a signature stamped
+// while its certificate was valid outlives the certificate.
+// Revocation is checked now, whatever the stamp says: every certificate of the chain below the root needs
+// a current revocation list of its issuer that verifies, one that the signature or the store holds, else
+// one that `lists` gets (nullptr: none); no list, or one that names the certificate, fails the check.
+// Returns the signer, or nullopt with the reason.
 std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
-                                                  Error* error = nullptr);
+                                                  RevocationSource* lists, Error* error = nullptr);
 // The same check of a signed file's bytes held in memory.
 std::optional<SignerIdentity> VerifySignedBytes(std::string_view file, std::string_view extraRootsPem,
-                                                Error* error = nullptr);
+                                                RevocationSource* lists, Error* error = nullptr);
 // Who signed a program that already runs: its signature must match and its chain reach a trusted root,
 // but its certificate may have expired or been revoked since. That decides what the program accepts now,
 // not who published it, so an installed copy whose certificate ran out still takes the publisher's
