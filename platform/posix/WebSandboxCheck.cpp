@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/WebSandbox.h"
 
@@ -43,35 +44,56 @@ std::string Outcome(std::string const& program, int status, std::string const& s
 
 }  // namespace
 
-std::optional<std::string> WhyNoWebSandbox(SandboxPrograms const& programs) {
-  for (std::string const* program : {&programs.bwrap, &programs.dbusProxy})
-    if (::access(program->c_str(), X_OK) != 0) return *program + ": " + std::strerror(errno);
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
+WebSandboxCheck::WebSandboxCheck(SandboxPrograms programs) : m_programs(std::move(programs)) {
+  for (std::string const* program : {&m_programs.bwrap, &m_programs.dbusProxy})
+    if (::access(program->c_str(), X_OK) != 0) {
+      m_answer = *program + ": " + std::strerror(errno);
+      return;
+    }
+  int errors[2];
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    m_answer = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return;
+  }
   // The browser engine asks for no user namespace: bubblewrap makes one of its own only for a user other than
   // root, so root needs the right to make namespaces (CAP_SYS_ADMIN) where it runs.
-  char const* argv[] = {programs.bwrap.c_str(), "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
+  char const* argv[] = {m_programs.bwrap.c_str(), "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
                         "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "true", nullptr};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t child = 0;
-  int const started = ::posix_spawn(&child, programs.bwrap.c_str(), &actions, nullptr, const_cast<char**>(argv),
-                                    environ);
+  int const started = ::posix_spawn(&m_child, m_programs.bwrap.c_str(), &actions, nullptr,
+                                    const_cast<char**>(argv), environ);
   ::posix_spawn_file_actions_destroy(&actions);
-  ::close(err[1]);
-  if (started != 0) {
-    ::close(err[0]);
-    return programs.bwrap + ": cannot start it: " + std::strerror(started);
+  ::close(errors[1]);
+  if (started == 0) {
+    m_errors = errors[0];
+    return;
   }
-  std::string const said = FirstLine(err[0]);
-  ::close(err[0]);
-  int const status = WaitFor(child);
-  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
-  return Outcome(programs.bwrap, status, said);
+  ::close(errors[0]);
+  m_child = -1;
+  m_answer = m_programs.bwrap + ": cannot start it: " + std::strerror(started);
+}
+
+WebSandboxCheck::~WebSandboxCheck() { Answer(); }
+
+std::optional<std::string> const& WebSandboxCheck::Answer() {
+  if (m_answer) return *m_answer;
+  std::string const said = FirstLine(m_errors);
+  ::close(std::exchange(m_errors, -1));
+  int const status = WaitFor(std::exchange(m_child, -1));
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    m_answer.emplace(std::nullopt);
+  else
+    m_answer.emplace(Outcome(m_programs.bwrap, status, said));
+  return *m_answer;
+}
+
+std::optional<std::string> WhyNoWebSandbox(SandboxPrograms const& programs) {
+  return WebSandboxCheck(programs).Answer();
 }
 
 }  // namespace platform

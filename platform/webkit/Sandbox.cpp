@@ -1,6 +1,7 @@
 #include "Sandbox.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,15 +15,32 @@ namespace {
 // WebKit's own switch for developers, which wins over a context's setting.
 constexpr char kWebKitSwitch[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
-// Why this process's web pages run without the sandbox; asked once, said once on the debug channel.
+bool SwitchedOff() {
+  char const* value = std::getenv(kWebKitSwitch);
+  return value && *value;
+}
+
+struct Check {
+  std::mutex mutex;
+  std::optional<WebSandboxCheck> check;
+};
+
+Check& TheCheck() {
+  static Check check;
+  return check;
+}
+
+// Why this process's web pages run without the sandbox; said once on the debug channel.
 std::optional<std::string> const& WhyUnsandboxed() {
   static std::optional<std::string> const why = [] {
-    char const* webkitSwitch = std::getenv(kWebKitSwitch);
     std::optional<std::string> reason;
-    if (webkitSwitch && *webkitSwitch)
+    if (SwitchedOff()) {
       reason = std::string(kWebKitSwitch) + " is set";
-    else if (auto const failure = WhyNoWebSandbox())
-      reason = "bubblewrap cannot run here: " + *failure;
+    } else {
+      StartSandboxCheck();
+      std::lock_guard lock(TheCheck().mutex);
+      if (auto const& failure = TheCheck().check->Answer()) reason = "bubblewrap cannot run here: " + *failure;
+    }
     if (reason) OutputDebugString(L"web sandbox: off, " + FromUtf8(*reason));
     return reason;
   }();
@@ -31,11 +49,17 @@ std::optional<std::string> const& WhyUnsandboxed() {
 
 }  // namespace
 
+void StartSandboxCheck() {
+  if (SwitchedOff()) return;
+  std::lock_guard lock(TheCheck().mutex);
+  if (!TheCheck().check) TheCheck().check.emplace();
+}
+
 void SandboxWebProcesses(WebKitWebContext* context) {
   // A context's sandbox cannot change once it has started a web process (the shared default context may have).
   if (webkit_web_context_get_sandbox_enabled(context) || WhyUnsandboxed()) return;
-  // The sandbox needs no path of ours: cookies, local storage, IndexedDB, the HTTP cache and downloads are
-  // the network process's, which runs outside it, and pages' icons are this process's.
+  // The sandbox needs no path of ours: cookies, web storage, IndexedDB, the HTTP cache and downloads are the
+  // network process's, which runs outside it, and pages' icons are this process's.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
 }
 

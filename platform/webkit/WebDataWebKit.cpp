@@ -116,6 +116,8 @@ bool ReleaseUnusedWebData() {
 }
 
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
+  // The web views come next: bubblewrap's check runs meanwhile.
+  webkit::StartSandboxCheck();
   std::lock_guard lock(Folders().mutex);
   Folders().data = ToUtf8(dataFolder);
   Folders().cache = ToUtf8(cacheFolder);
