@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Debug.h"
 #include "platform/Text.h"
@@ -12,12 +13,12 @@
 namespace platform::webkit {
 namespace {
 
-// WebKit's own switch for developers, which wins over a context's setting.
+// WebKit's own switch for developers, which wins over a context's setting; "0" leaves the sandbox on.
 constexpr char kWebKitSwitch[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 bool SwitchedOff() {
   char const* value = std::getenv(kWebKitSwitch);
-  return value && *value;
+  return value && *value && std::string_view(value) != "0";
 }
 
 struct Check {

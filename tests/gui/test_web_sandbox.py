@@ -152,6 +152,19 @@ class WebSandboxTest(unittest.TestCase):
         self.assertEqual(len(lines), 0 if confined else 2, lines)
         self.assertTrue(all(line.startswith(OFF + "bubblewrap cannot run here: ") for line in lines), lines)
 
+    def test_webkits_own_switch_turns_the_sandbox_off_and_the_program_says_so(self):
+        if subprocess.run(BWRAP, capture_output=True).returncode != 0:
+            self.skipTest("bubblewrap cannot run here: the switch would change nothing")
+        for value, confined, said in [("1", False, [OFF + "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set"]),
+                                      ("0", True, [])]:
+            with self.subTest(value=value):
+                self.env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = value
+                program = self.start()
+                wait_for(lambda: self.form_shown(program, True), timeout=30, what="the login form")
+                self.assert_confined(program.process.pid, confined)
+                self.assertEqual(self.off_lines(program), said)
+                self.end(program)
+
     def test_without_the_right_to_make_namespaces_the_pages_run_without_the_sandbox(self):
         if os.geteuid() != 0 or not has_sys_admin():
             self.skipTest("needs root with CAP_SYS_ADMIN to take that right away")
