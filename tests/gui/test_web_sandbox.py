@@ -68,6 +68,11 @@ def namespaces(pid):
     return {name: os.readlink(f"/proc/{pid}/ns/{name}") for name in NAMESPACES}
 
 
+def bubblewrap_runs():
+    """Whether bubblewrap makes here what the browser engine asks of it (so the program must use it)."""
+    return shutil.which(BWRAP[0]) is not None and subprocess.run(BWRAP, capture_output=True).returncode == 0
+
+
 def has_sys_admin():
     effective = re.search(r"CapEff:\s+([0-9a-f]+)", Path("/proc/self/status").read_text()).group(1)
     return bool(int(effective, 16) & (1 << 21))
@@ -141,7 +146,7 @@ class WebSandboxTest(unittest.TestCase):
         return [line for line in list(program.error_lines.queue) if line.startswith(OFF)]
 
     def test_the_login_and_game_pages_run_in_the_sandbox_wherever_it_can_run(self):
-        confined = subprocess.run(BWRAP, capture_output=True).returncode == 0
+        confined = bubblewrap_runs()
         program = self.start()
         self.popup(program)
         self.assert_confined(program.process.pid, confined)
@@ -153,7 +158,7 @@ class WebSandboxTest(unittest.TestCase):
         self.assertTrue(all(line.startswith(OFF + "bubblewrap cannot run here: ") for line in lines), lines)
 
     def test_webkits_own_switch_turns_the_sandbox_off_and_the_program_says_so(self):
-        if subprocess.run(BWRAP, capture_output=True).returncode != 0:
+        if not bubblewrap_runs():
             self.skipTest("bubblewrap cannot run here: the switch would change nothing")
         for value, confined, said in [("1", False, [OFF + "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set"]),
                                       ("0", True, [])]:
