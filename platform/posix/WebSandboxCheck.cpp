@@ -57,16 +57,20 @@ WebSandboxCheck::WebSandboxCheck(SandboxPrograms programs) : m_programs(std::mov
   }
   // The browser engine asks for no user namespace: bubblewrap makes one of its own only for a user other than
   // root, so root needs the right to make namespaces (CAP_SYS_ADMIN) where it runs.
-  char const* argv[] = {m_programs.bwrap.c_str(), "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
-                        "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "true", nullptr};
+  // clang-format off
+  char const* argv[] = {m_programs.bwrap.c_str(),
+                        "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
+                        "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp",
+                        "true", nullptr};
+  // clang-format on
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  int const started = ::posix_spawn(&m_child, m_programs.bwrap.c_str(), &actions, nullptr,
-                                    const_cast<char**>(argv), environ);
+  int const started =
+      ::posix_spawn(&m_child, m_programs.bwrap.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(errors[1]);
   if (started == 0) {
@@ -78,7 +82,9 @@ WebSandboxCheck::WebSandboxCheck(SandboxPrograms programs) : m_programs(std::mov
   m_answer = m_programs.bwrap + ": cannot start it: " + std::strerror(started);
 }
 
-WebSandboxCheck::~WebSandboxCheck() { Answer(); }
+WebSandboxCheck::~WebSandboxCheck() {
+  Answer();
+}
 
 std::optional<std::string> const& WebSandboxCheck::Answer() {
   if (m_answer) return *m_answer;

@@ -40,7 +40,8 @@ std::optional<std::string> const& WhyUnsandboxed() {
     } else {
       StartSandboxCheck();
       std::lock_guard lock(TheCheck().mutex);
-      if (auto const& failure = TheCheck().check->Answer()) reason = "bubblewrap cannot run here: " + *failure;
+      if (auto const& failure = TheCheck().check->Answer())
+        reason = "bubblewrap cannot run here: " + *failure;
     }
     if (reason) OutputDebugString(L"web sandbox: off, " + FromUtf8(*reason));
     return reason;
@@ -57,7 +58,8 @@ void StartSandboxCheck() {
 }
 
 void SandboxWebProcesses(WebKitWebContext* context) {
-  // A context's sandbox cannot change once it has started a web process (the shared default context may have).
+  // A context's sandbox cannot change once it has started a web process (the shared default context may
+  // have).
   if (webkit_web_context_get_sandbox_enabled(context) || WhyUnsandboxed()) return;
   // The sandbox needs no path of ours: cookies, web storage, IndexedDB, the HTTP cache and downloads are the
   // network process's, which runs outside it, and pages' icons are this process's.

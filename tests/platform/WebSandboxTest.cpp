@@ -31,8 +31,9 @@ TEST(WhyNoWebSandbox, SaysWhatStoppedBubblewrap) {
       {"the bus proxy is missing", {"/bin/true", missing}, missing + ": No such file or directory"},
       // Only bubblewrap's first line counts: the message, without what a shell or a library added below it.
       {"bubblewrap refuses",
-       {Script(folder, "refuses", "echo 'bwrap: Creating new namespace failed: Operation not permitted' >&2\n"
-                                  "echo 'second line' >&2\nexit 1"),
+       {Script(folder, "refuses",
+               "echo 'bwrap: Creating new namespace failed: Operation not permitted' >&2\n"
+               "echo 'second line' >&2\nexit 1"),
         "/bin/true"},
        "bwrap: Creating new namespace failed: Operation not permitted"},
       {"bubblewrap fails silently",
@@ -42,7 +43,8 @@ TEST(WhyNoWebSandbox, SaysWhatStoppedBubblewrap) {
        {Script(folder, "killed", "kill -9 $$"), "/bin/true"},
        (folder.path() / "killed").string() + ": ended by signal 9"},
       // A warning on a run that worked is no reason.
-      {"bubblewrap warns and runs", {Script(folder, "warns", "echo 'bwrap: a warning' >&2"), "/bin/true"},
+      {"bubblewrap warns and runs",
+       {Script(folder, "warns", "echo 'bwrap: a warning' >&2"), "/bin/true"},
        std::nullopt},
   };
   for (Case const& c : cases) {

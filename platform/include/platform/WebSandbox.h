@@ -15,8 +15,8 @@ struct SandboxPrograms {
 };
 
 // Runs bubblewrap once as the browser engine runs a page's process (new process, network, host-name, IPC and
-// mount namespaces, a /proc of its own). It starts at construction and is answered later, so that it runs while
-// the process does other work.
+// mount namespaces, a /proc of its own). It starts at construction and is answered later, so that it runs
+// while the process does other work.
 class WebSandboxCheck {
  public:
   explicit WebSandboxCheck(SandboxPrograms programs = {});
