@@ -55,12 +55,15 @@ WebSandboxCheck::WebSandboxCheck(SandboxPrograms programs) : m_programs(std::mov
     m_answer = std::string("cannot make a pipe: ") + std::strerror(errno);
     return;
   }
-  // The browser engine asks for no user namespace: bubblewrap makes one of its own only for a user other than
-  // root, so root needs the right to make namespaces (CAP_SYS_ADMIN) where it runs.
+  // The namespaces and mounts the browser engine asks for. It asks for no user namespace: bubblewrap makes
+  // one of its own only for a user other than root, so root needs the right to make them (CAP_SYS_ADMIN).
   // clang-format off
   char const* argv[] = {m_programs.bwrap.c_str(),
                         "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
                         "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp",
+                        "--ro-bind", "/sys/block", "/sys/block", "--ro-bind", "/sys/bus", "/sys/bus",
+                        "--ro-bind", "/sys/class", "/sys/class", "--ro-bind", "/sys/dev", "/sys/dev",
+                        "--ro-bind", "/sys/devices", "/sys/devices",
                         "true", nullptr};
   // clang-format on
   posix_spawn_file_actions_t actions;

@@ -25,8 +25,10 @@ FIRST_SERVER = (124, 218)
 LOGIN_BUTTON = (507, 345)
 NAMESPACES = ("pid", "net", "mnt", "uts")
 # What the browser engine asks of bubblewrap for a page's process (it asks for no user namespace).
-BWRAP = ["bwrap", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc", "--ro-bind", "/", "/",
-         "--proc", "/proc", "--dev", "/dev", "true"]
+SYS = ("/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices")
+BWRAP = (["bwrap", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc", "--ro-bind", "/", "/",
+          "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"] +
+         [arg for path in SYS for arg in ("--ro-bind", path, path)] + ["true"])
 # Root without the right to make namespaces, as in a container that does not grant it.
 WITHOUT_SYS_ADMIN = ["setpriv", "--inh-caps=-sys_admin", "--bounding-set=-sys_admin"]
 OFF = "web sandbox: off, "
@@ -178,7 +180,8 @@ class WebSandboxTest(unittest.TestCase):
         self.assertIsNone(program.process.poll(), "the launcher ended")
         self.assert_confined(program.process.pid, False)
         self.assertEqual(self.off_lines(program),
-                         [OFF + "bubblewrap cannot run here: bwrap: Creating new namespace failed: Operation not permitted"])
+                         [OFF + "bubblewrap cannot run here: bwrap: Creating new namespace failed: "
+                                "Operation not permitted"])
 
 
 if __name__ == "__main__":
