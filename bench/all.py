@@ -31,8 +31,9 @@ import run as update  # noqa: E402
 
 PARTS = ("update", "cache", "bosskey", "login", "peers", "where")
 # Our client's figures against these peers, as per-round ratios (same round, so the machine's drift cancels out).
-RATIOS = (("own_mib", "anon+shmem while playing", ("floor-nocomp", "chromium-app")),
-          ("frame_ms", "first frame (ours from the server click)", ("floor-nocomp", "webkit-floor")),
+# Against vx-nosandbox (ours with the pages' sandbox off): what the sandbox costs.
+RATIOS = (("own_mib", "anon+shmem while playing", ("floor-nocomp", "chromium-app", "vx-nosandbox")),
+          ("frame_ms", "first frame (ours from the server click)", ("floor-nocomp", "webkit-floor", "vx-nosandbox")),
           ("hold_cores", "CPU cores while idle in the game", ("floor-nocomp", "webkit-floor")))
 BARE = (("floor-nocomp", "bare WebKitGTK window, no compositing"), ("webkit-floor", "bare WebKitGTK window"))
 

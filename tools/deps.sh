@@ -10,7 +10,7 @@ VX_PACKAGES=(
   librsvg2-bin fonts-wqy-microhei python3 desktop-file-utils openssl curl
   xvfb xauth openbox trayer xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils dbus dbus-x11 python3-gi
   gir1.2-dbusmenu-gtk3-0.4
-  pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good bubblewrap xdg-dbus-proxy
   sway xwayland waybar foot grim xdg-desktop-portal python3-dbus libxkbcommon0 acl
   clang libclang-rt-14-dev llvm
 )

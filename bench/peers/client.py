@@ -43,6 +43,13 @@ ACCOUNT_FIELD = (539, 205)   # in the login popup, once the form is loaded
 FIRST_SERVER = (124, 218)
 LOGIN_BUTTON = (507, 345)    # gold on the form (red > 180, green > 140), dark on the server list
 DEMO_PLATFORM = os.path.join(ROOT, "tools", "demo-platform", "server.py")
+# The bare window with the web process's sandbox on (bubblewrap), beside floor-nocomp without it; both draw
+# without compositing, as our client does without a GPU.
+peers.CONTENDERS.append(peers.Contender("floor-sandbox", "floor/floor {url} {profile}/webkit",
+                                        env={"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "FLOOR_SANDBOX": "1"},
+                                        prepare="make -s -C floor"))
+# Our client with the sandbox off (WebKit's own switch), beside diduda-vx, which has it on where bubblewrap runs.
+NO_SANDBOX = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 
 
 class ClientContender(peers.Contender):
@@ -376,7 +383,8 @@ def default_paths(args):
 def run_peers(args, rest):
     clients = [ClientContender("diduda-vx", args.launcher),
                # the same with accelerated compositing forced on (by default it is off without a GPU)
-               ClientContender("vx-comp", args.launcher, env={"DIDUDA_VX_COMPOSITING": "always"})]
+               ClientContender("vx-comp", args.launcher, env={"DIDUDA_VX_COMPOSITING": "always"}),
+               ClientContender("vx-nosandbox", args.launcher, env=NO_SANDBOX)]
     peers.CONTENDERS.extend(clients)
     original = peers.launch
 

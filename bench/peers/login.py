@@ -279,7 +279,8 @@ def report(names, rounds, out=sys.stdout):
 # ---------------------------------------------------------------------------------- main
 def contenders(args, ap):
     ours = client.ClientContender(OURS, args.launcher)
-    every = [ours] + list(peers.CONTENDERS)
+    unsandboxed = client.ClientContender("vx-nosandbox", args.launcher, env=client.NO_SANDBOX)
+    every = [ours, unsandboxed] + list(peers.CONTENDERS)
     if not args.only:
         return every
     by = {c.name: c for c in every}

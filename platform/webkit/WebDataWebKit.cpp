@@ -8,6 +8,7 @@
 
 #include "../gtk/UiThread.h"
 #include "Downloads.h"
+#include "Sandbox.h"
 #include "WebData.h"
 
 #include "platform/Text.h"
@@ -75,11 +76,16 @@ WebKitWebContext* MakeWebContext() {
     data = Folders().data;
     cache = Folders().cache;
   }
-  if (data.empty()) return WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+  if (data.empty()) {
+    WebKitWebContext* shared = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+    SandboxWebProcesses(shared);
+    return shared;
+  }
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  SandboxWebProcesses(made);
   // Cookies with an expiry outlive the process and are shared with the other process of the program.
   std::string const cookies = data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(made), cookies.c_str(),
@@ -110,6 +116,8 @@ bool ReleaseUnusedWebData() {
 }
 
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
+  // The web views come next: bubblewrap's check runs meanwhile.
+  webkit::StartSandboxCheck();
   std::lock_guard lock(Folders().mutex);
   Folders().data = ToUtf8(dataFolder);
   Folders().cache = ToUtf8(cacheFolder);

@@ -85,6 +85,19 @@ def descendants(pid):
     return found
 
 
+def self_told_pids(pids):
+    """The processes' ids as they tell them to others: a process in a process namespace of its own (a page process
+    in the sandbox) tells the sound server its id in there, the last one of its NSpid line."""
+    told = set(pids)
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                told.update(int(line.split()[-1]) for line in status if line.startswith("NSpid:"))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return told
+
+
 def settled(read, good, timeout):
     """read() once good(value) holds, or its value at the timeout: the tests judge what it was then."""
     deadline = time.monotonic() + timeout
@@ -222,7 +235,7 @@ class Session:
 
     def streams(self):
         """The sound server's streams that belong to this session's processes."""
-        mine = descendants(self.pid())
+        mine = self_told_pids(descendants(self.pid()))
         return [s for s in self.sound.sink_inputs() if s.get("pid") in mine]
 
     def page_size(self):
