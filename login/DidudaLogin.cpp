@@ -59,6 +59,14 @@ bool CDidudaLogin::OnInitDialog() {
   return true;
 }
 
+// A server can be picked before the first start is done: a game address that the login page goes to
+// before its first document completes ends the login while the first start still unpacks the settings.
+int CDidudaLogin::DoModal() {
+  int const result = CDialog::DoModal();
+  install::WaitForFirstStart();
+  return result;
+}
+
 void CDidudaLogin::PositionPopup() {
   if (!m_pPopup || !m_pPopup->IsWindowCreated()) return;
   Rect const window = GetWindowRect();
