@@ -55,8 +55,9 @@ class WindowImpl {
   }
 
   // Owned windows stand above their owner. One whose show waited for this owner is shown now; one shown
-  // earlier is announced again, so that the window manager keeps it above from now on. One that waited on
-  // its own for this owner to come back on screen becomes its owned window now and takes the focus.
+  // earlier is announced again, so that the window manager keeps it above from now on, and a modal one (a
+  // question the owner waits for) takes the focus. One that waited on its own for this owner to come back on
+  // screen becomes its owned window now and takes the focus.
   static void RaiseOwnedWindows(CWnd* owner) {
     GtkWindow* ownerWindow = TopLevelOf(owner);
     AdoptAwaitingWindows(owner);
@@ -70,7 +71,10 @@ class WindowImpl {
       if (!gtk_widget_get_visible(impl->m_widget)) continue;
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), nullptr);
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), ownerWindow);
-      if (GdkWindow* gdkWindow = impl->GdkWin()) gdk_window_raise(gdkWindow);
+      if (gtk_window_get_modal(GTK_WINDOW(impl->m_widget)))
+        gtk_window_present(GTK_WINDOW(impl->m_widget));
+      else if (GdkWindow* gdkWindow = impl->GdkWin())
+        gdk_window_raise(gdkWindow);
     }
   }
 

@@ -229,6 +229,23 @@ class MainWindowTest(unittest.TestCase):
                     near += 1
         return near > 40
 
+    def sized_windows(self, size):
+        """The launcher's visible windows of that size."""
+        def sized(window):
+            try:
+                return geometry(window)[2:] == size
+            except subprocess.CalledProcessError:
+                return False  # gone meanwhile
+        return [w for w in visible_windows(self.launcher.process.pid) if sized(w)]
+
+    def main_window(self):
+        def wide(window):
+            try:
+                return geometry(window)[2] > 705
+            except subprocess.CalledProcessError:
+                return False  # gone meanwhile
+        return next((w for w in visible_windows(self.launcher.process.pid) if wide(w)), None)
+
     def boxes(self, pid=None):
         def sized(window):
             try:
@@ -348,8 +365,9 @@ class MainWindowTest(unittest.TestCase):
         self.wait_geometry(self.maximised(), "the maximised layout after a double click")
 
     def tray_icon(self):
+        # An open menu has a small helper window of its own, off the screen.
         return wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                     if geometry(w)[2] <= 32), None), what="the tray icon")
+                                     if geometry(w)[2] <= 32 and geometry(w)[0] >= 0), None), what="the tray icon")
 
     def tray_menu(self, item):
         x, y, w, h = geometry(self.tray_icon())
@@ -550,10 +568,14 @@ class MainWindowTest(unittest.TestCase):
     def menu_text_darkness(self):
         """How dark the darkest pixel of each of the open tray menu's three labels is (0 to 765)."""
         x, y, w, h = geometry(self.tray_icon())
-        shot = Screenshot()
-        return [765 - min(sum(shot.pixel(px, py)) for px in range(x + w // 2 - 125, x + w // 2 - 20)
-                          for py in range(y + h // 2 + row - 6, y + h // 2 + row + 6))
-                for row in (29, 55, 80)]
+
+        def measure():
+            shot = Screenshot()
+            rows = [sorted(sum(shot.pixel(px, py)) for px in range(x + w // 2 - 125, x + w // 2 - 20)
+                           for py in range(y + h // 2 + row - 6, y + h // 2 + row + 6)) for row in (29, 55, 80)]
+            # Drawn once the menu's light background lies behind all three labels.
+            return [765 - row[0] for row in rows] if all(row[len(row) // 2] > 700 for row in rows) else None
+        return wait_for(measure, what="the tray menu drawn")
 
     def test_the_tray_menu_while_a_box_is_open(self):
         self.start_and_play()
@@ -565,6 +587,7 @@ class MainWindowTest(unittest.TestCase):
         subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-menu-over-box.png")])
         self.assertLess(leaving, shown - 150, "the exit greyed")
         self.assertLess(abs(cleaning - shown), 60, "the other two alike")
+        key("Escape")
         self.tray_menu(2)  # 退出
         time.sleep(0.7)
         self.assertEqual(self.boxes(), [box])
@@ -714,15 +737,13 @@ class MainWindowTest(unittest.TestCase):
         self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
         self.pids.append(self.launcher.process.pid)
         self.popup()
-        wait_for(lambda: not [w for w in visible_windows(self.launcher.process.pid) if geometry(w)[2:] == (705, 470)],
-                 timeout=30, what="the login to end")
+        wait_for(lambda: not self.sized_windows((705, 470)), timeout=30, what="the login to end")
         time.sleep(1.5)
         # No main window and no game while the settings are not there yet.
         self.assertEqual(self.page_requests("/game/play_gamecode"), [])
         self.assertEqual(visible_windows(self.launcher.process.pid), [])
         os.remove(hold)
-        self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                          if geometry(w)[2] > 705), None), timeout=30, what="the main window")
+        self.main = wait_for(self.main_window, timeout=30, what="the main window")
         wait_for(lambda: self.page_requests("/game/play_gamecode"), timeout=30, what="the game page")
         # Both hotkeys came from the unpacked settings.
         key("F10")
