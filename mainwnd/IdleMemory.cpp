@@ -8,7 +8,7 @@ namespace mainwnd {
 
 void ReleaseIdleMemory() {
   if (!platform::ReleaseUnusedWebData())
-    platform::OutputDebugString(L"memory: the web context is still in use (a web view or a cache cleaning)\n");
+    platform::OutputDebugString(L"memory: a web view or a cache cleaning still uses the web context\n");
   platform::ReleaseFreeMemory();
 }
 

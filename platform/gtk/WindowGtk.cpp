@@ -78,6 +78,7 @@ class WindowImpl {
     }
   }
 
+  // The windows that wait for `owner` to come on screen become its owned windows, in front with the focus.
   static void AdoptAwaitingWindows(CWnd* owner) {
     GtkWindow* ownerWindow = TopLevelOf(owner);
     if (!ownerWindow) return;
@@ -418,7 +419,8 @@ class WindowImpl {
     bool const wasIconic = self->m_iconic;
     self->m_iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
     self->m_zoomed = event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
-    if (wasIconic && !self->m_iconic && gtk_widget_get_visible(self->m_widget)) AdoptAwaitingWindows(self->m_owner);
+    if (wasIconic && !self->m_iconic && gtk_widget_get_visible(self->m_widget))
+      AdoptAwaitingWindows(self->m_owner);
     return FALSE;
   }
 
@@ -450,9 +452,9 @@ class WindowImpl {
   bool m_iconic = false;
   bool m_zoomed = false;
   int m_deferredShow = 0;  // a show command waiting for the owner (SW_HIDE, 0, never waits)
+  guint m_deferredSource = 0;
   std::uint64_t m_awaitedOwner = 0;  // the serial of the owner that this window waits for to come on screen
   bool m_modalWhenOwned = false;
-  guint m_deferredSource = 0;
   // The last press of the left button, for moving the window as if by its caption.
   bool m_dragPending = false;
   Point m_dragFrom{};

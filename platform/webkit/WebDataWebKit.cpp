@@ -62,7 +62,8 @@ void WithHttpCacheRecords(RecordsUse const& use) {
       finish();
     };
     WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
-    webkit_website_data_manager_fetch(manager, kHttpCache, nullptr, OnFetched, new FetchCall{use, std::move(done)});
+    webkit_website_data_manager_fetch(manager, kHttpCache, nullptr, OnFetched,
+                                      new FetchCall{use, std::move(done)});
   });
 }
 
@@ -113,8 +114,8 @@ WebKitWebContext* SharedWebContext() {
 
 bool ReleaseUnusedWebData() {
   if (!webkit::g_context) return true;
-  // Every web view, and every request to the browser's HTTP cache, holds a reference to its context: only ours
-  // left means that nothing uses it.
+  // Every web view, and every request to the browser's HTTP cache, holds a reference to its context: only
+  // ours left means that nothing uses it.
   if (g_cacheUsers > 0 || G_OBJECT(webkit::g_context)->ref_count > 1) return false;
   g_object_unref(std::exchange(webkit::g_context, nullptr));
   OutputDebugString(L"web data: let go (the browser's network process ends with it)");
@@ -127,7 +128,11 @@ void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheF
   Folders().cache = ToUtf8(cacheFolder);
 }
 
-UrlCacheInUse::UrlCacheInUse() { ++g_cacheUsers; }
+// Counted on the user-interface thread, where the web data is let go: a release there either came before,
+// or sees the use.
+UrlCacheInUse::UrlCacheInUse() {
+  gtk::RunOnUiThread([] { ++g_cacheUsers; });
+}
 UrlCacheInUse::~UrlCacheInUse() { --g_cacheUsers; }
 
 std::optional<std::wstring> GetUrlCacheFolder() {

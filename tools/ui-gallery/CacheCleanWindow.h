@@ -16,10 +16,10 @@ class CCacheCleanWindow : public CGalleryWindow {
   static constexpr platform::UINT kClearCache = 1030;
   static constexpr platform::UINT kCleaned = 10002;
 
-  // With `withoutView`, the page goes when the cleaning starts ("view gone"), as the launcher has no page left
-  // behind the game, and the web data is let go every 2 ms until the cleaning tells its end, as the main
-  // window's release of idle memory may meet a cleaning; then it is let go once more ("web data let go" or
-  // "still in use") and the course ends with "done".
+  // With `withoutView`, the page goes when the cleaning starts ("view gone"), as the launcher has no page
+  // left behind the game, and the web data is let go every 2 ms until the cleaning tells its end, as the
+  // main window's release of idle memory may meet a cleaning; then it is let go once more ("web data let
+  // go" or "still in use") and the course ends with "done".
   CCacheCleanWindow(std::wstring first, std::wstring second, bool withoutView = false);
   ~CCacheCleanWindow();
   bool OpenWithPage();
