@@ -592,9 +592,10 @@ class MainWindowTest(unittest.TestCase):
         time.sleep(0.7)
         self.assertEqual(self.boxes(), [box])
         key("Escape")
-        # The cache is cleaned.
+        # The cache is cleaned under the mask, after which the box has the focus again.
         self.tray_menu(1)  # 清理缓存
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        self.assert_box_in_front(box)
         # Hidden and shown again, the window comes back with its box above it, in front.
         self.tray_menu(0)  # 隐藏/显示(F10)
         wait_for(lambda: not is_mapped(self.main), what="hidden from the tray menu")
