@@ -6,6 +6,7 @@
 #include "install/FirstStart.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "platform/Worker.h"
 #include "ui/CustomMessageBox.h"
 #include "ui/TextPainter.h"
 #include "update/FileUtils.h"
@@ -57,6 +58,15 @@ bool CDidudaLogin::OnInitDialog() {
   PositionPopup();
   install::StartFirstStart();
   return true;
+}
+
+// A server can be picked before the first start is done: a game address that the login page goes to
+// before its first document completes ends the login while the first start still unpacks the settings.
+// The wait lets the windows go from the screen and other windows of the process answer meanwhile.
+int CDidudaLogin::DoModal() {
+  int const result = CDialog::DoModal();
+  platform::RunWhileAnswering([] { install::WaitForFirstStart(); });
+  return result;
 }
 
 void CDidudaLogin::PositionPopup() {

@@ -18,6 +18,10 @@ class CDidudaLogin : public platform::CDialog {
   CDidudaLogin();
   ~CDidudaLogin() override;
 
+  // Runs the login; returns once the player picked a server and the first start is done, so that what comes
+  // after the login (the main window's hotkeys) reads the data folder as the first start leaves it.
+  int DoModal() override;
+
   std::wstring GetSelectedUrl() const { return m_strSelectedUrl; }
   void PositionPopup();
   // Asks "是否退出…？"; ends the process with 0 when the player confirms.

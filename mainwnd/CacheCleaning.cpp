@@ -88,10 +88,16 @@ bool ClearUrlCache() {
 }
 
 void CacheCleanThread(platform::HWND mainWindow, platform::UINT doneCommand) {
-  ClearUrlCache();
-  if (auto const folder = platform::GetUrlCacheFolder()) {
-    platform::OutputDebugString(platform::FormatText(kCacheFolder, folder->c_str()));
-    CleanFolder(*folder);
+  {
+    // The main window's release of idle memory can come meanwhile (3 s after it shows, or at the end of an
+    // earlier cleaning): the web data stays until the cleaning is done, and goes at the window's own release
+    // after the command.
+    platform::UrlCacheInUse const inUse;
+    ClearUrlCache();
+    if (auto const folder = platform::GetUrlCacheFolder()) {
+      platform::OutputDebugString(platform::FormatText(kCacheFolder, folder->c_str()));
+      CleanFolder(*folder);
+    }
   }
   // Handled on the user-interface thread; this thread waits until it has been.
   platform::SendMessage(mainWindow, platform::WM_COMMAND, doneCommand, 0);

@@ -43,11 +43,12 @@ constexpr int kTitleTop = 3;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 700;
 
-// Menu 151's pop-up: the tray icon's menu.
-std::vector<MenuItem> TrayMenu() {
+// Menu 151's pop-up: the tray icon's menu. While a message box of the window waits for its answer the exit
+// is greyed: it would ask a second question over the first.
+std::vector<MenuItem> TrayMenu(bool exitAllowed = true) {
   return {{CDiduda_VxDlg::ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
           {CDiduda_VxDlg::ID_TRAY_CLEARCACHE, L"清理缓存"},
-          {CDiduda_VxDlg::ID_TRAY_EXIT, L"退出"}};
+          {CDiduda_VxDlg::ID_TRAY_EXIT, L"退出", exitAllowed}};
 }
 }  // namespace
 
@@ -79,15 +80,13 @@ void CDiduda_VxDlg::BindHandlers() {
     if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_REFRESH);
   });
   OnCommand(IDC_BTN_CLEARCACHE, [this] { StartCacheCleaning(); });
-  // The tray menu's commands wait for nothing: one chosen while a message box is open is dropped.
+  // The tray menu's commands also come while a message box of the window waits for its answer, as the
+  // hotkeys do; only the exit, which would stack a second box, is refused then.
   OnCommand(ID_TRAY_SHOWHIDE, [this] {
-    if (!IsWindowEnabled()) return;
     ToggleVisibility();
     ShareVisibility(GetSafeHwnd(), IsWindowVisible());
   });
-  OnCommand(ID_TRAY_CLEARCACHE, [this] {
-    if (IsWindowEnabled()) StartCacheCleaning();
-  });
+  OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
   OnCommand(ID_TRAY_EXIT, [this] {
     if (IsWindowEnabled()) ConfirmExit();
   });
@@ -279,7 +278,7 @@ void CDiduda_VxDlg::RemoveTrayIcon() {
 // back, a maximised or full-screen one stays so, a minimised one stays minimised (its taskbar button is
 // there already). A right click brings only a window that is on screen to the front, so the menu never
 // undoes the boss key or a minimise. While a message box of this window waits for an answer, a click
-// brings the window and its box forward and the menu stays closed: the box's question comes first.
+// brings the window and its box forward, and the menu opens with its exit greyed.
 LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
   bool const onScreen = IsWindowVisible() && !IsIconic();
   switch (lParam & 0xFFFF) {
@@ -289,8 +288,7 @@ LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
       break;
     case WM_RBUTTONUP:
       if (onScreen) SetForegroundWindow();
-      if (!IsWindowEnabled()) break;
-      TrackPopupMenu(TrayMenu(), this);
+      TrackPopupMenu(TrayMenu(IsWindowEnabled()), this);
       break;
     default: break;
   }
@@ -303,20 +301,27 @@ void CDiduda_VxDlg::CloseGameWindow() {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// While the box waits for its answer, the menu that a StatusNotifier host shows without asking first has
+// its exit greyed too.
+int CDiduda_VxDlg::AskInBox(std::wstring const& title, std::wstring const& text) {
+  ui::CCustomMessageBox box;
+  box.SetTitleAndText(title, text);
+  if (m_bTrayIcon) m_nid.SetMenu(TrayMenu(false));
+  int const answer = box.DoModal();
+  if (m_bTrayIcon) m_nid.SetMenu(TrayMenu());
+  return answer;
+}
+
 void CDiduda_VxDlg::ConfirmExit() {
   std::wstring const title = config::LoadBrandString(config::IDS_APP_TITLE);
-  ui::CCustomMessageBox box;
-  box.SetTitleAndText(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str()));
-  if (box.DoModal() != IDOK) return;
+  if (AskInBox(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str())) != IDOK) return;
   if (m_bTrayIcon) RemoveTrayIcon();
   CloseGameWindow();
   EndDialog(0);
 }
 
 void CDiduda_VxDlg::ReselectServer() {
-  ui::CCustomMessageBox box;
-  box.SetTitleAndText(L"选服", L"是否退出当前区服，重新选择新区服？");
-  if (box.DoModal() != IDOK) return;
+  if (AskInBox(L"选服", L"是否退出当前区服，重新选择新区服？") != IDOK) return;
   ShowWindow(SW_HIDE);
   CloseGameWindow();
   // A fresh launcher starts from the login (its command line: the program path); it is not waited for.

@@ -69,6 +69,8 @@ class CDiduda_VxDlg : public platform::CDialog {
   void AddTrayIcon();
   void RemoveTrayIcon();
   platform::LRESULT OnTrayIcon(platform::LPARAM lParam);
+  // Asks in the skinned message box; the box's result.
+  int AskInBox(std::wstring const& title, std::wstring const& text);
   void ConfirmExit();
   void ReselectServer();
   void CloseGameWindow();

@@ -8,7 +8,7 @@ namespace mainwnd {
 
 void ReleaseIdleMemory() {
   if (!platform::ReleaseUnusedWebData())
-    platform::OutputDebugString(L"memory: a web view still uses the web context\n");
+    platform::OutputDebugString(L"memory: a web view or a cache cleaning still uses the web context\n");
   platform::ReleaseFreeMemory();
 }
 

@@ -27,7 +27,9 @@ CWnd* CDialog::DefaultModalOwner() {
 // A dialog made without an owner belongs to the window whose modal loop asks it: the innermost running
 // modal dialog. It stands above that window, shares its taskbar button and keeps the player's input
 // away from it until answered. An owner that is not on screen (hidden, minimised, or not shown yet)
-// cannot carry a window: the dialog then stands on its own, while the owner still waits for it.
+// cannot carry a window: the dialog then stands on its own while the owner waits for it, and becomes its
+// owned window as soon as the owner is shown again, so that the owner, which takes no input meanwhile,
+// never covers the question it waits for.
 int CDialog::DoModal() {
   CWnd* const waiting = m_pOwner ? m_pOwner : DefaultModalOwner();
   bool const onScreen = waiting && waiting->IsWindowVisible() && !waiting->IsIconic();
@@ -43,7 +45,10 @@ int CDialog::DoModal() {
   if (!WasPlaced()) CenterWindow();
   // Modal keeps input away from the owner; a dialog without owner must not stand over every other
   // window of the program (the login window carries its popup, a window of its own).
-  if (owner) SetModal(true);
+  if (owner)
+    SetModal(true);
+  else if (waiting)
+    AwaitOwner(waiting, true);
   if (!m_bModalDone) {
     ShowWindow(SW_SHOW);
     RunLoopUntil(m_bModalDone);

@@ -131,7 +131,9 @@ class StatusNotifierItem::Impl {
     bool const same =
         items.size() == m_items.size() &&
         std::equal(items.begin(), items.end(), m_items.begin(),
-                   [](auto const& a, auto const& b) { return a.id == b.id && a.text == b.text; });
+                   [](auto const& a, auto const& b) {
+                     return a.id == b.id && a.text == b.text && a.enabled == b.enabled;
+                   });
     if (same) return;
     m_items = std::move(items);
     ++m_revision;
@@ -405,8 +407,9 @@ class StatusNotifierItem::Impl {
       add("children-display", g_variant_new_string("submenu"));
     } else {
       add("type", g_variant_new_string("standard"));
-      add("label", g_variant_new_string(DbusMenuLabel(m_items[std::size_t(id) - 1].text).c_str()));
-      add("enabled", g_variant_new_boolean(TRUE));
+      MenuItem const& item = m_items[std::size_t(id) - 1];
+      add("label", g_variant_new_string(DbusMenuLabel(item.text).c_str()));
+      add("enabled", g_variant_new_boolean(item.enabled));
       add("visible", g_variant_new_boolean(TRUE));
     }
     return g_variant_builder_end(&properties);
@@ -530,8 +533,9 @@ class StatusNotifierItem::Impl {
     }
   }
 
+  // A host may still send a click for an item it showed before the item was disabled.
   void OnEvent(int id, std::string const& event) {
-    if (event != "clicked" || id == 0 || !Known(id)) return;
+    if (event != "clicked" || id == 0 || !Known(id) || !m_items[std::size_t(id) - 1].enabled) return;
     if (m_handlers.command) m_handlers.command(m_items[std::size_t(id) - 1].id);
   }
 

@@ -179,6 +179,7 @@ void TrackPopupMenu(std::vector<MenuItem> const& items, CWnd* owner) {
   GtkWidget* menu = gtk_menu_new();
   for (auto const& item : items) {
     GtkWidget* entry = gtk_menu_item_new_with_label(ToUtf8(item.text).c_str());
+    gtk_widget_set_sensitive(entry, item.enabled);
     g_object_set_data(G_OBJECT(entry), "vx-command", GUINT_TO_POINTER(item.id));
     g_object_set_data(G_OBJECT(entry), "vx-owner", GSIZE_TO_POINTER(ownerHandle));
     g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer) {

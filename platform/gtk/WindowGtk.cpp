@@ -55,9 +55,12 @@ class WindowImpl {
   }
 
   // Owned windows stand above their owner. One whose show waited for this owner is shown now; one shown
-  // earlier is announced again, so that the window manager keeps it above from now on.
+  // earlier is announced again, so that the window manager keeps it above from now on, and a modal one (a
+  // question the owner waits for) takes the focus. One that waited on its own for this owner to come back on
+  // screen becomes its owned window now and takes the focus.
   static void RaiseOwnedWindows(CWnd* owner) {
     GtkWindow* ownerWindow = TopLevelOf(owner);
+    AdoptAwaitingWindows(owner);
     for (auto const& [serial, window] : Registry()) {
       WindowImpl* impl = window->m_impl.get();
       if (window->m_pParent != owner || !impl || !impl->m_topLevel) continue;
@@ -68,7 +71,32 @@ class WindowImpl {
       if (!gtk_widget_get_visible(impl->m_widget)) continue;
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), nullptr);
       gtk_window_set_transient_for(GTK_WINDOW(impl->m_widget), ownerWindow);
-      if (GdkWindow* gdkWindow = impl->GdkWin()) gdk_window_raise(gdkWindow);
+      if (gtk_window_get_modal(GTK_WINDOW(impl->m_widget)))
+        gtk_window_present(GTK_WINDOW(impl->m_widget));
+      else if (GdkWindow* gdkWindow = impl->GdkWin())
+        gdk_window_raise(gdkWindow);
+    }
+  }
+
+  // The windows that wait for `owner` to come on screen become its owned windows, in front with the focus.
+  static void AdoptAwaitingWindows(CWnd* owner) {
+    GtkWindow* ownerWindow = TopLevelOf(owner);
+    if (!ownerWindow) return;
+    std::vector<CWnd*> adopted;
+    for (auto const& [serial, window] : Registry()) {
+      WindowImpl* impl = window->m_impl.get();
+      if (impl && impl->m_topLevel && impl->m_awaitedOwner && Lookup(impl->m_awaitedOwner) == owner)
+        adopted.push_back(window);
+    }
+    for (CWnd* window : adopted) {
+      WindowImpl* impl = window->m_impl.get();
+      impl->m_awaitedOwner = 0;
+      window->m_pParent = owner;
+      GtkWindow* self = GTK_WINDOW(impl->m_widget);
+      gtk_window_set_transient_for(self, ownerWindow);
+      gtk_window_set_skip_taskbar_hint(self, TRUE);
+      if (impl->m_modalWhenOwned) gtk_window_set_modal(self, TRUE);
+      if (gtk_widget_get_visible(impl->m_widget)) gtk_window_present(self);
     }
   }
 
@@ -385,9 +413,14 @@ class WindowImpl {
     return FALSE;
   }
 
+  // A window restored from the taskbar (or by the window manager) comes back without ShowWindow: windows
+  // that waited for it to come back are taken in here.
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, WindowImpl* self) {
+    bool const wasIconic = self->m_iconic;
     self->m_iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
     self->m_zoomed = event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+    if (wasIconic && !self->m_iconic && gtk_widget_get_visible(self->m_widget))
+      AdoptAwaitingWindows(self->m_owner);
     return FALSE;
   }
 
@@ -420,6 +453,8 @@ class WindowImpl {
   bool m_zoomed = false;
   int m_deferredShow = 0;  // a show command waiting for the owner (SW_HIDE, 0, never waits)
   guint m_deferredSource = 0;
+  std::uint64_t m_awaitedOwner = 0;  // the serial of the owner that this window waits for to come on screen
+  bool m_modalWhenOwned = false;
   // The last press of the left button, for moving the window as if by its caption.
   bool m_dragPending = false;
   Point m_dragFrom{};
@@ -739,6 +774,12 @@ void CWnd::SetForegroundWindow() {
 
 void CWnd::SetModal(bool modal) {
   if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_modal(GTK_WINDOW(m_impl->m_widget), modal);
+}
+
+void CWnd::AwaitOwner(CWnd* owner, bool modal) {
+  if (!Alive(m_impl) || !m_impl->m_topLevel || !owner || !owner->m_impl) return;
+  m_impl->m_awaitedOwner = owner->m_impl->m_serial;
+  m_impl->m_modalWhenOwned = modal;
 }
 
 void CWnd::EnableWindow(bool enable) {

@@ -1,5 +1,6 @@
 // The website data of the process's web views: where it lives, and its HTTP cache. WebKit is only ever
 // called on the user-interface thread; other threads hand their calls over and wait.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "Sandbox.h"
 #include "WebData.h"
 
+#include "platform/Debug.h"
 #include "platform/Text.h"
 #include "platform/UrlCache.h"
 #include "platform/WebBrowser.h"
@@ -50,15 +52,24 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
   g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
 }
 
-// Fetches the HTTP cache records and hands them to `use`; returns when `use` has called its `finish`.
+// Fetches the HTTP cache records and hands them to `use`; returns when `use` has called its `finish`. The
+// context is held until then: let go while the browser works on the request, it never answers, and the
+// caller would wait for good.
 void WithHttpCacheRecords(RecordsUse const& use) {
   gtk::AwaitOnUiThread([&](std::function<void()> finish) {
-    WebKitWebsiteDataManager* manager =
-        webkit_web_context_get_website_data_manager(webkit::SharedWebContext());
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit::SharedWebContext()));
+    auto done = [context, finish = std::move(finish)] {
+      g_object_unref(context);
+      finish();
+    };
+    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
     webkit_website_data_manager_fetch(manager, kHttpCache, nullptr, OnFetched,
-                                      new FetchCall{use, std::move(finish)});
+                                      new FetchCall{use, std::move(done)});
   });
 }
+
+// The UrlCacheInUse objects alive.
+std::atomic<int> g_cacheUsers{0};
 
 }  // namespace
 
@@ -109,9 +120,11 @@ WebKitWebContext* SharedWebContext() {
 
 bool ReleaseUnusedWebData() {
   if (!webkit::g_context) return true;
-  // Every web view holds a reference to its context: only ours left means that no view uses it.
-  if (G_OBJECT(webkit::g_context)->ref_count > 1) return false;
+  // Every web view, and every request to the browser's HTTP cache, holds a reference to its context: only
+  // ours left means that nothing uses it.
+  if (g_cacheUsers > 0 || G_OBJECT(webkit::g_context)->ref_count > 1) return false;
   g_object_unref(std::exchange(webkit::g_context, nullptr));
+  OutputDebugString(L"web data: let go (the browser's network process ends with it)");
   return true;
 }
 
@@ -122,6 +135,13 @@ void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheF
   Folders().data = ToUtf8(dataFolder);
   Folders().cache = ToUtf8(cacheFolder);
 }
+
+// Counted on the user-interface thread, where the web data is let go: a release there either came before,
+// or sees the use.
+UrlCacheInUse::UrlCacheInUse() {
+  gtk::RunOnUiThread([] { ++g_cacheUsers; });
+}
+UrlCacheInUse::~UrlCacheInUse() { --g_cacheUsers; }
 
 std::optional<std::wstring> GetUrlCacheFolder() {
   std::lock_guard lock(Folders().mutex);

@@ -263,6 +263,13 @@ class LoginAndGameTest(unittest.TestCase):
             answer.read()
         connection.close()
 
+    def test_login_page_straight_to_the_game(self):
+        self.platform.control("login?to_game=1")
+        status, headers, _ = Browser(self.platform, follow_redirects=False).get(MAC_PATH)
+        self.assertEqual(status, 302)
+        self.assertEqual(urllib.parse.urlsplit(headers["Location"]).path, "/game/play_gamecode")
+        self.assertIn("&sid=1&svname=%E9%9C%9C%E9%BC%8E%E4%B8%80%E5%8C%BA/", headers["Location"])
+
     def test_bad_requests_to_the_sides(self):
         cases = [
             ("POST", "/game/beacon", {"Content-Length": "0"}, 405),

@@ -94,6 +94,12 @@ class Item:
             entries.append((child_id, props["label"]))
         return revision, entries
 
+    def enabled(self):
+        """Whether each item of the menu can be chosen, by label, as a host reads it."""
+        _, (_, _, children) = self.bus.call(self.name, self.menu_path(), MENU, "GetLayout",
+                                            GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+        return {props["label"]: props.get("enabled", True) for _, props, _ in children}
+
     def click(self, item_id):
         self.bus.call(self.name, self.menu_path(), MENU, "Event",
                       GLib.Variant("(isvu)", (item_id, "clicked", GLib.Variant("s", ""), 0)))

@@ -11,7 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-from xdriver import Program, click, geometry, wait_for
+from xdriver import Program, click, geometry, move, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import Browser, DemoPlatform  # noqa: E402
@@ -98,6 +98,39 @@ class CacheCleaningTest(unittest.TestCase):
         self.assertTrue((cache / "desktop.ini").exists())
         self.assertFalse((cache / "leftover").exists())
         self.assertTrue((self.data / "webdata" / "cookies.sqlite").exists())
+
+    def test_a_cleaning_keeps_the_web_data_it_uses(self):
+        # Behind the game the launcher has no web view left, and the release of its idle web data (3 s after
+        # the main window shows, or at the end of an earlier cleaning) can come while a cleaning runs; here it
+        # is asked for every 2 ms. The web data stays from the cleaning's first lookup until it has told its
+        # end, and goes after it.
+        first, second = (self.platform.url(GAME.format(sid)) for sid in (1, 2))
+        program = Program(GALLERY, "cache-clean", first, second, "--without-view", env=self.env, capture_stderr=True)
+        self.addCleanup(program.close)
+        self.assertEqual(program.line(timeout=30), "document " + first)
+        self.assertEqual(program.line(timeout=30), "document " + second)
+        self.assertEqual(program.line(), "ready")
+        cache = self.data / "webcache" / "WebKitCache"
+        records = lambda: [f for f in cache.glob("*/Records/**/*") if f.is_file()]  # noqa: E731
+        wait_for(lambda: len(records()) >= 2, what="the disk cache's records")
+        x, y, _, _ = geometry(program.window())
+        click(x + CLEAR_CACHE_BUTTON[0], y + CLEAR_CACHE_BUTTON[1])
+        move(0, 0)  # no tooltip for the next window that opens here
+        self.assertEqual(program.line(), "view gone")
+        self.assertEqual(program.line(), "cleaning")
+        self.assertEqual(program.line(timeout=30), "command 10002 on the user-interface thread")
+        self.assertEqual(program.line(), "worker returned after the command was handled")
+        self.assertEqual(program.line(), "web data let go")
+        self.assertEqual(program.line(), "done")
+        errors = [program.error_line() for _ in range(program.error_lines.qsize())]
+        # The cleaning's own lines, from its first lookup to its last deletion, have no release between them.
+        cleaning_lines = [i for i, line in enumerate(errors) if any(
+            mark in line for mark in ("查找缓存", "临时文件夹路径为", "开始清理", "删除文件"))]
+        cleaning = errors[cleaning_lines[0]:cleaning_lines[-1] + 1]
+        self.assertEqual([line for line in cleaning if line.startswith("web data:")], [])
+        self.assertEqual(len([line for line in cleaning if "查找缓存" in line]), 2, errors)
+        self.assertIn(f"临时文件夹路径为:{cache}", cleaning)
+        self.assertEqual(records(), [])
 
     def game_state(self):
         return self.platform.state("game")

@@ -18,6 +18,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
+HOLD_SETTINGS_FILE = os.environ["VX_HOLD_SETTINGS_FILE"]
 PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
 ACCOUNT_FIELD = (539, 205)  # in the login popup
 FIRST_SERVER = (124, 218)
@@ -61,6 +62,11 @@ def stacking():
     """The managed windows from bottom to top."""
     text = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#", 1)[1]
     return [int(w, 16) for w in text.replace(",", " ").split()]
+
+
+def active_window():
+    text = run("xprop", "-root", "_NET_ACTIVE_WINDOW")
+    return int(text.split("#")[1].split(",")[0], 16) if "#" in text else None
 
 
 def wm_state(window):
@@ -223,6 +229,23 @@ class MainWindowTest(unittest.TestCase):
                     near += 1
         return near > 40
 
+    def sized_windows(self, size):
+        """The launcher's visible windows of that size."""
+        def sized(window):
+            try:
+                return geometry(window)[2:] == size
+            except subprocess.CalledProcessError:
+                return False  # gone meanwhile
+        return [w for w in visible_windows(self.launcher.process.pid) if sized(w)]
+
+    def main_window(self):
+        def wide(window):
+            try:
+                return geometry(window)[2] > 705
+            except subprocess.CalledProcessError:
+                return False  # gone meanwhile
+        return next((w for w in visible_windows(self.launcher.process.pid) if wide(w)), None)
+
     def boxes(self, pid=None):
         def sized(window):
             try:
@@ -243,6 +266,16 @@ class MainWindowTest(unittest.TestCase):
         self.assertIn("_NET_WM_STATE_MODAL", state)
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
         wait_for(lambda: stacking().index(box) > stacking().index(owner), what="the box above its owner")
+
+    def assert_box_alone(self, box):
+        """The box stands on its own: no owner, a taskbar button of its own."""
+        self.assertIsNone(transient_for(box))
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", net_wm_state(box))
+
+    def assert_box_in_front(self, box):
+        """The box is owned by the main window, above it, and has the focus."""
+        self.assert_box_owned_by(box, self.main)
+        wait_for(lambda: active_window() == box, what="the box with the focus")
 
     # The tests.
     def test_road_to_the_game(self):
@@ -332,8 +365,9 @@ class MainWindowTest(unittest.TestCase):
         self.wait_geometry(self.maximised(), "the maximised layout after a double click")
 
     def tray_icon(self):
+        # An open menu has a small helper window of its own, off the screen.
         return wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                     if geometry(w)[2] <= 32), None), what="the tray icon")
+                                     if geometry(w)[2] <= 32 and geometry(w)[0] >= 0), None), what="the tray icon")
 
     def tray_menu(self, item):
         x, y, w, h = geometry(self.tray_icon())
@@ -428,6 +462,27 @@ class MainWindowTest(unittest.TestCase):
         item.about_to_show()
         item.click(clear_cache)
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        # While the close prompt waits, the menu has its exit greyed, also for a host that shows it without
+        # asking first; the two other entries work.
+        click(*self.title_button(28))
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
+        greyed = {"隐藏/显示(F10)": True, "清理缓存": True, "退出": False}
+        wait_for(lambda: item.enabled() == greyed, what="the exit greyed in the exported menu")
+        item.about_to_show()
+        self.assertEqual(item.enabled(), greyed)
+        item.click(leave)
+        item.click(clear_cache)
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning with the box open")
+        self.assertEqual(self.boxes(), [box])
+        item.click(show_hide)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the menu with the box open")
+        item.click(show_hide)
+        wait_for(lambda: is_mapped(self.main), what="shown from the menu with the box open")
+        self.assert_box_in_front(box)
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        wait_for(lambda: all(item.enabled().values()), what="the exit back in the exported menu")
+        item.about_to_show()
         item.click(leave)
         self.answer_box(ok=True)
         self.assertEqual(self.launcher.process.wait(10), 0)
@@ -490,10 +545,8 @@ class MainWindowTest(unittest.TestCase):
         time.sleep(0.5)
         self.assert_box_owned_by(box, self.main)
         self.assertEqual(len(self.beacons("keydown")), keys, "no key reaches the game while the box is open")
-        # More clicks on close and a right click on the tray (whose menu has the exit) stack no second box.
+        # More clicks on close stack no second box.
         click(*self.title_button(28))
-        x_tray, y_tray, w_tray, h_tray = geometry(self.tray_icon())
-        run("xdotool", "mousemove", "--sync", str(x_tray + w_tray // 2), str(y_tray + h_tray // 2), "click", "3")
         time.sleep(0.7)
         self.assertEqual(self.boxes(), [box])
         # The full-screen hotkey works with the box in front, and the box stays above the window.
@@ -510,6 +563,79 @@ class MainWindowTest(unittest.TestCase):
         click(*self.title_button(28))
         self.answer_box(ok=False)
         wait_for(lambda: not self.boxes(), what="the box to go")
+        self.assertTrue(alive(self.launcher.process.pid))
+
+    def menu_text_darkness(self):
+        """How dark the darkest pixel of each of the open tray menu's three labels is (0 to 765)."""
+        x, y, w, h = geometry(self.tray_icon())
+
+        def measure():
+            shot = Screenshot()
+            rows = [sorted(sum(shot.pixel(px, py)) for px in range(x + w // 2 - 125, x + w // 2 - 20)
+                           for py in range(y + h // 2 + row - 6, y + h // 2 + row + 6)) for row in (29, 55, 80)]
+            # Drawn once the menu's light background lies behind all three labels.
+            return [765 - row[0] for row in rows] if all(row[len(row) // 2] > 700 for row in rows) else None
+        return wait_for(measure, what="the tray menu drawn")
+
+    def test_the_tray_menu_while_a_box_is_open(self):
+        self.start_and_play()
+        click(*self.title_button(28))
+        box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
+        # The menu opens with its exit greyed; choosing it asks nothing more.
+        self.tray_click(3)
+        shown, cleaning, leaving = self.menu_text_darkness()
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-menu-over-box.png")])
+        self.assertLess(leaving, shown - 150, "the exit greyed")
+        self.assertLess(abs(cleaning - shown), 60, "the other two alike")
+        key("Escape")
+        self.tray_menu(2)  # 退出
+        time.sleep(0.7)
+        self.assertEqual(self.boxes(), [box])
+        key("Escape")
+        # The cache is cleaned under the mask, after which the box has the focus again.
+        self.tray_menu(1)  # 清理缓存
+        wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
+        self.assert_box_in_front(box)
+        # Hidden and shown again, the window comes back with its box above it, in front.
+        self.tray_menu(0)  # 隐藏/显示(F10)
+        wait_for(lambda: not is_mapped(self.main), what="hidden from the tray menu")
+        self.tray_menu(0)
+        wait_for(lambda: is_mapped(self.main), what="shown from the tray menu")
+        self.assert_box_in_front(box)
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        # Answered, the menu's exit asks again.
+        self.tray_menu(2)
+        self.answer_box(ok=False)
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        self.assertTrue(alive(self.launcher.process.pid))
+
+    def test_a_box_asked_off_screen_comes_back_above_its_window(self):
+        self.start_and_play()
+        boss_key = lambda: key("F10")  # noqa: E731
+        hidden = lambda: not is_mapped(self.main)  # noqa: E731
+        cases = [
+            ("boss key", boss_key, hidden, boss_key),
+            ("tray click", boss_key, hidden, lambda: self.tray_click(1)),
+            ("taskbar", lambda: click(*self.title_button(86)), lambda: "window state: Iconic" in wm_state(self.main),
+             lambda: run("xdotool", "windowactivate", str(self.main))),
+        ]
+        for name, hide, gone, come_back in cases:
+            with self.subTest(name):
+                hide()
+                wait_for(gone, what="the window out of sight")
+                # The exit from the tray asks in a box that stands on its own, as nothing can carry it.
+                self.tray_menu(2)  # 退出
+                box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
+                self.assert_box_alone(box)
+                come_back()
+                wait_for(lambda: is_mapped(self.main) and "window state: Normal" in wm_state(self.main),
+                         what="the window back")
+                self.assert_box_in_front(box)
+                subprocess.run(["import", "-window", "root",
+                                os.path.join(tempfile.gettempdir(), f"vx-box-back-{name.replace(' ', '-')}.png")])
+                self.answer_box(ok=False)
+                wait_for(lambda: not self.boxes(), what="the box to go")
         self.assertTrue(alive(self.launcher.process.pid))
 
     def mail_handler(self):
@@ -601,6 +727,33 @@ class MainWindowTest(unittest.TestCase):
         wait_for(lambda: not self.boxes(), what="the prompt to go")
         self.pick_server()
         self.assertEqual(self.load_beacons()[-1]["server"], SERVER_NAME)
+
+    def test_a_game_address_before_the_first_page_waits_for_the_first_start(self):
+        # The login page sends the popup on to a game address before any document of its own completes, while
+        # the first start of this fresh home is held where it puts the settings file in place.
+        hold = os.path.join(self.home, "hold")
+        open(hold, "w").close()
+        self.env.update(LD_PRELOAD=HOLD_SETTINGS_FILE, VX_HOLD_FILE=hold)
+        self.platform.control("login?to_game=1")
+        self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
+        self.pids.append(self.launcher.process.pid)
+        self.popup()
+        wait_for(lambda: not self.sized_windows((705, 470)), timeout=30, what="the login to end")
+        time.sleep(1.5)
+        # No main window and no game while the settings are not there yet.
+        self.assertEqual(self.page_requests("/game/play_gamecode"), [])
+        self.assertEqual(visible_windows(self.launcher.process.pid), [])
+        os.remove(hold)
+        self.main = wait_for(self.main_window, timeout=30, what="the main window")
+        wait_for(lambda: self.page_requests("/game/play_gamecode"), timeout=30, what="the game page")
+        # Both hotkeys came from the unpacked settings.
+        key("F10")
+        wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
+        key("F10")
+        wait_for(lambda: is_mapped(self.main), what="shown by the boss key")
+        key("F11")
+        width, height = screen_size()
+        self.wait_geometry((0, 0, width, height), "full screen by its hotkey")
 
     def test_close_asks_and_ends_both_processes(self):
         self.start_and_play()

@@ -23,6 +23,8 @@ Settings, changed through /control/login?key=value (all back to these by /contro
                  and from there to the platform's game address with that name; the links frame (10, 200,
                  300 x 80) holds a link to vxtest-scheme://steer (upper half) and one to mailto:ads@localhost
                  (lower half). The mail link of the page lies at (10, 340, 300 x 30).
+    to_game      1: the login page sends every visitor straight on (302) to the first server's game page, as a
+                 platform that takes a returning player back to their server does; no document of its own
 
 State, GET /control/login/state: {"mac": the last MAC text seen or null, "macs": every MAC text in order,
 "logins": [{"account", "remember"}] of the accepted logins, "refused": refused logins, "sessions": live sessions}.
@@ -38,7 +40,7 @@ from web import Raw, cookie_header, escape, read_cookie, read_page, render, send
 COOKIE = "vx_session"
 DAY = 24 * 3600
 REMEMBERED = 30 * DAY
-SETTINGS = {"fail_login": "0", "stall": "0", "ads": "0"}
+SETTINGS = {"fail_login": "0", "stall": "0", "ads": "0", "to_game": "0"}
 OFFICIAL = urllib.parse.quote("官方公告", safe="")
 SERVERS = (
     (1, "霜鼎一区", "hot", "火爆", "双线"),
@@ -142,6 +144,9 @@ class LoginSide:
             self.macs.append(mac)
         if self.setting("stall") == "1":
             return self.stall(request, self.form_page(mac))
+        if self.setting("to_game") == "1":
+            address = game_address(self.game_url, self.game_code, *SERVERS[0][:2])
+            return request.send_bytes(302, b"", "text/plain", [("Location", address), ("Cache-Control", "no-store")])
         account = self.account_of(request)
         if account is None:
             return send_page(request, 200, self.form_page(mac))

@@ -8,6 +8,7 @@
 #include "mainwnd/CacheCleaning.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+#include "platform/WebBrowser.h"
 
 namespace gallery {
 
@@ -16,6 +17,7 @@ using namespace platform;
 namespace {
 
 constexpr UINT kVisitAgain = WM_USER + 1;
+constexpr std::uintptr_t kReleaseTimer = 1;
 constexpr int kPageTop = 80;
 
 std::thread::id g_uiThread;
@@ -33,9 +35,16 @@ class CCacheCleanWindow::View : public browserhost::CWebBrowserBase {
   CCacheCleanWindow* m_owner;
 };
 
-CCacheCleanWindow::CCacheCleanWindow(std::wstring first, std::wstring second)
-    : CGalleryWindow(L"vx-ui-gallery cache-clean", {60, 60, 860, 660}), m_visits{first, second, first} {
+CCacheCleanWindow::CCacheCleanWindow(std::wstring first, std::wstring second, bool withoutView)
+    : CGalleryWindow(L"vx-ui-gallery cache-clean", {60, 60, 860, 660}),
+      m_visits{first, second, first},
+      m_bWithoutView(withoutView) {
   OnCommand(kClearCache, [this] {
+    if (m_bWithoutView) {
+      m_view.reset();
+      std::printf("view gone\n");
+      SetTimer(kReleaseTimer, 2);
+    }
     std::printf("cleaning\n");
     std::thread([window = GetSafeHwnd()] {
       mainwnd::CacheCleanThread(window, kCleaned);
@@ -43,13 +52,23 @@ CCacheCleanWindow::CCacheCleanWindow(std::wstring first, std::wstring second)
       platform::PostMessage(window, kVisitAgain);
     }).detach();
   });
-  OnCommand(kCleaned, [] {
+  OnCommand(kCleaned, [this] {
     g_cleanedHandled = true;
+    KillTimer(kReleaseTimer);
     std::printf("command %u on the %s thread\n", kCleaned,
                 std::this_thread::get_id() == g_uiThread ? "user-interface" : "wrong");
   });
+  OnMessage(WM_TIMER, [](WPARAM, LPARAM) -> LRESULT {
+    (void)platform::ReleaseUnusedWebData();
+    return 0;
+  });
   OnMessage(kVisitAgain, [this](WPARAM, LPARAM) -> LRESULT {
-    Visit();
+    if (!m_bWithoutView) {
+      Visit();
+      return 0;
+    }
+    std::printf("web data %s\n", platform::ReleaseUnusedWebData() ? "let go" : "still in use");
+    std::printf("done\n");
     return 0;
   });
 }

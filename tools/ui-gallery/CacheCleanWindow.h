@@ -16,7 +16,11 @@ class CCacheCleanWindow : public CGalleryWindow {
   static constexpr platform::UINT kClearCache = 1030;
   static constexpr platform::UINT kCleaned = 10002;
 
-  CCacheCleanWindow(std::wstring first, std::wstring second);
+  // With `withoutView`, the page goes when the cleaning starts ("view gone"), as the launcher has no page
+  // left behind the game, and the web data is let go every 2 ms until the cleaning tells its end, as the
+  // main window's release of idle memory may meet a cleaning; then it is let go once more ("web data let
+  // go" or "still in use") and the course ends with "done".
+  CCacheCleanWindow(std::wstring first, std::wstring second, bool withoutView = false);
   ~CCacheCleanWindow();
   bool OpenWithPage();
 
@@ -27,6 +31,7 @@ class CCacheCleanWindow : public CGalleryWindow {
 
   std::vector<std::wstring> m_visits;
   std::size_t m_visited = 0;
+  bool m_bWithoutView = false;
   std::unique_ptr<View> m_view;
 };
 

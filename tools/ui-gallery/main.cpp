@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "CacheCleanWindow.h"
 #include "GalleryWindow.h"
@@ -130,7 +131,8 @@ int CleanCache(int argc, char** argv) {
   if (argc < 4) return 2;
   // The program's own web data folders, so that the cleaning meets the cache folder it would meet there.
   platform::ConfigureWebData(config::GetDataFolder() + L"webdata", config::GetDataFolder() + L"webcache");
-  gallery::CCacheCleanWindow window(platform::FromUtf8(argv[2]), platform::FromUtf8(argv[3]));
+  bool const withoutView = argc > 4 && std::string_view(argv[4]) == "--without-view";
+  gallery::CCacheCleanWindow window(platform::FromUtf8(argv[2]), platform::FromUtf8(argv[3]), withoutView);
   if (!window.OpenWithPage()) return 1;
   return platform::RunMessageLoop();
 }
@@ -171,6 +173,6 @@ int main(int argc, char** argv) {
   if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " tray | work-area | settings-path | cache-clean FIRST SECOND | login\n");
+               " tray | work-area | settings-path | cache-clean FIRST SECOND [--without-view] | login\n");
   return 2;
 }

@@ -12,6 +12,7 @@ namespace platform {
 struct MenuItem {
   UINT id;
   std::wstring text;
+  bool enabled = true;  // a disabled item shows greyed and cannot be chosen
 };
 
 // An icon in the desktop's notification area: a StatusNotifierItem while a StatusNotifier watcher runs on

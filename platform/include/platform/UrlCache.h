@@ -19,6 +19,16 @@ struct UrlCacheEntry {
 std::vector<UrlCacheEntry> FindUrlCacheEntries();
 // Deletes every HTTP cache record of these sites; true when the browser reports success.
 [[nodiscard]] bool DeleteUrlCacheEntries(std::vector<UrlCacheEntry> const& entries);
+// While one lives, the web data that these functions reach stays: ReleaseUnusedWebData leaves it alone, so a
+// cleaning's lookups and deletions all reach the same browser. Any thread.
+class UrlCacheInUse {
+ public:
+  UrlCacheInUse();
+  ~UrlCacheInUse();
+  UrlCacheInUse(UrlCacheInUse const&) = delete;
+  UrlCacheInUse& operator=(UrlCacheInUse const&) = delete;
+};
+
 // The folder of the HTTP disk cache inside the cache folder that ConfigureWebData named; nullopt before
 // that. Never created here. The cache folder's other contents (the pages' own Cache API storage, the list
 // of sites that demand HTTPS) are not part of it.

@@ -78,7 +78,8 @@ void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheF
 
 // Lets the web context go when no web view of the process uses it any longer: the browser's network
 // process ends with it, and the next web view or cache lookup starts them again. False, and nothing
-// released, while a web view still lives. Call on the user-interface thread.
+// released, while a web view still lives or the HTTP cache is in use (UrlCache.h). Call on the
+// user-interface thread.
 bool ReleaseUnusedWebData();
 
 }  // namespace platform

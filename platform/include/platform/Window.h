@@ -73,6 +73,11 @@ class CWnd {
   void SetForegroundWindow();
   // Keeps input away from the owner while this window is shown.
   void SetModal(bool modal);
+  // For a window that belongs to `owner` while the owner is off screen (hidden or minimised), where it could
+  // not be carried: it stands on its own, with a taskbar button of its own, until the owner is next shown (by
+  // the program, or restored from the taskbar). From then on it is owned by `owner` as if created so, modal
+  // when `modal`, and it comes above its owner with the focus.
+  void AwaitOwner(CWnd* owner, bool modal);
   // A disabled top-level window takes no input from the player: no clicks (embedded windows of other
   // processes included), no keys, no close from the window manager. Messages still reach it.
   void EnableWindow(bool enable);
