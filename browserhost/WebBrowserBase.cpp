@@ -174,6 +174,7 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       std::int32_t const flags = params->rgvarg[4].vt == VT_I4 ? params->rgvarg[4].lVal : 0;
       navigation.userGesture = (flags & kNavigateUserGesture) != 0;
       navigation.topFrameLink = (flags & kNavigateTopFrameLink) != 0;
+      navigation.hostRedirect = (flags & kNavigateHostRedirect) != 0;
       OnBeforeNavigate2(navigation, cancel.pboolVal);
       return S_OK;
     }

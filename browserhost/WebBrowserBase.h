@@ -18,6 +18,7 @@ struct Navigation {
   std::wstring referrer;  // the document that started it, as its request names it; empty without one
   bool userGesture = false;  // a click or a key started it
   bool topFrameLink = false;  // the player clicked a link of the top document (not of one of its frames)
+  bool hostRedirect = false;  // a server's redirect of the host's own NavigateTo, before its document came
 };
 
 class CWebBrowserBase : public IDispatch,

@@ -68,6 +68,8 @@ GameVerdict WeighGameNavigation(browserhost::Navigation const& navigation, std::
   if (site.empty() || (platform::SiteOf(navigation.url) != site && !IsOneOf(target.host, gameHosts)))
     return {GameAsk::Refused, L"leads to " + target.host + L", neither the platform's site " + site +
                                   L" nor a game host of the branding"};
+  // The login page's own address redirected by its server: the program started that load itself.
+  if (navigation.referrer.empty() && navigation.hostRedirect) return {GameAsk::Game, {}};
   if (navigation.referrer.empty()) return {GameAsk::Refused, L"started by a document that does not say which"};
   if (std::wstring const starter = platform::SiteOf(navigation.referrer); starter != site)
     return {GameAsk::Refused, L"started by a document of " + (starter.empty() ? L"no site" : starter) +

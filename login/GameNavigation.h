@@ -24,7 +24,7 @@ struct GameVerdict {
 // Weighs a navigation against the platform's site (the registrable domain of the login address's host) and
 // the further hosts that game pages may come from (blank- or comma-separated, may be empty). A game address
 // must be http or https on the platform's site or on one of those hosts, started by a document of the
-// platform's site.
+// platform's site, or reached by the server's redirect of the login address that the program itself loads.
 GameVerdict WeighGameNavigation(browserhost::Navigation const& navigation, std::wstring const& loginUrl,
                                 std::wstring const& gameHosts);
 

@@ -207,6 +207,7 @@ class WebBrowserControl final : public IOleObject,
   HRESULT Navigate(std::wstring const& url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
     if (!m_view) return E_FAIL;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), ToUtf8(url).c_str());
+    m_hostLoad = true;
     return S_OK;
   }
   HRESULT get_Document(IDispatch** document) override {
@@ -458,6 +459,7 @@ class WebBrowserControl final : public IOleObject,
       if (char const* referrer = soup_message_headers_get_one(sent, "Referer"))
         headers = L"Referer: " + FromUtf8(referrer) + L"\r\n";
     std::int32_t flags = webkit_navigation_action_is_user_gesture(action) ? kNavigateUserGesture : 0;
+    if (self->m_hostLoad && webkit_navigation_action_is_redirect(action)) flags |= kNavigateHostRedirect;
     if ((flags & kNavigateUserGesture) && self->FollowsTopFrameLink(uri)) {
       flags |= kNavigateTopFrameLink;
       // WebKit names no referrer for an address that is not the web's (mailto:): the top document is it.
@@ -509,6 +511,8 @@ class WebBrowserControl final : public IOleObject,
   // A new top-level document: sinks of the old one hear no more of its clicks.
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebBrowserControl* self) {
     if (event == WEBKIT_LOAD_COMMITTED) ++self->m_generation;
+    // The host's own load has its document (or failed): later redirects are the pages' own.
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) self->m_hostLoad = false;
   }
 
   static std::wstring StringProperty(JSCValue* object, char const* name) {
@@ -592,6 +596,7 @@ class WebBrowserControl final : public IOleObject,
   std::map<std::uint32_t, DocumentSink> m_documentSinks;
   std::uint32_t m_nextCookie = 0;
   std::uint32_t m_generation = 0;
+  bool m_hostLoad = false;  // the host's Navigate has no document yet: a redirect now is of that load
   std::string m_clickedLink;  // the link of the top document's latest click, until a navigation follows it
   gint64 m_clickedAt = 0;
   static constexpr gint64 kClickToNavigation = 2 * G_USEC_PER_SEC;

@@ -47,6 +47,13 @@ TEST(GameNavigation, OnlyThePlatformsDocumentsStartTheGameOnItsSites) {
     EXPECT_EQ(verdict.ask, c.ask);
     EXPECT_EQ(verdict.reason.empty(), c.ask != GameAsk::Refused);
   }
+  // The login address that the program loads, sent on by its server: no referrer, still the platform's.
+  browserhost::Navigation redirect{L"http://login.platform.com.cn:8080/game/play_gamecode?sid=1", L"", false};
+  EXPECT_EQ(login::WeighGameNavigation(redirect, kLogin, L"").ask, GameAsk::Refused);
+  redirect.hostRedirect = true;
+  EXPECT_EQ(login::WeighGameNavigation(redirect, kLogin, L"").ask, GameAsk::Game);
+  redirect.url = L"http://ads.example/play_gamecode?sid=1";
+  EXPECT_EQ(login::WeighGameNavigation(redirect, kLogin, L"").ask, GameAsk::Refused);
 }
 
 TEST(GameNavigation, AnIpAddressIsASiteOfItsOwn) {

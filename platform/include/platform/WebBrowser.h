@@ -21,6 +21,9 @@ inline constexpr IID DIID_DWebBrowserEvents2{0x34A715A0, 0x6587, 0x11D0, {0x92, 
 inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
 inline constexpr std::int32_t kNavigateUserGesture = 0x1;  // a click or a key started it
 inline constexpr std::int32_t kNavigateTopFrameLink = 0x2;  // the player's click on a link of the top document
+// A server's redirect while the host's own Navigate has no document yet (the first load has no frames, so
+// it is that load's).
+inline constexpr std::int32_t kNavigateHostRedirect = 0x4;
 inline constexpr DISPID DISPID_ONFULLSCREEN = 254;  // one VT_BOOL: the page took (true) or left its full screen
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
