@@ -8,6 +8,7 @@
 #include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
+#include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
 
@@ -15,6 +16,12 @@ using namespace platform;
 
 CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_hFrameWnd(frameWnd), m_strUrl(std::move(gameUrl)) {
   ModifyStyle(WS_CAPTION, 0);
+  OnCommand(CMyHtmlView::ID_MAIL_LINK, [this] {
+    if (!m_pView || m_pView->m_strMailLink.empty()) return;
+    std::wstring const address = m_pView->m_strMailLink;
+    ui::OfferMailLink(address);
+    if (m_pView) m_pView->m_strMailLink.clear();
+  });
   OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM wParam, LPARAM) -> LRESULT {
     // The main side has placed the frame (it sizes the embedding); the frame shows itself if hidden.
     if (!m_hFrameWnd) return 0;

@@ -1,7 +1,10 @@
 #include "gameframe/MyHtmlView.h"
 
+#include "browserhost/MailLinks.h"
 #include "gameframe/DocEvtHandler.h"
+#include "platform/Debug.h"
 #include "platform/Memory.h"
+#include "platform/WebSites.h"
 #include "platform/Window.h"
 
 namespace gameframe {
@@ -18,6 +21,21 @@ void CMyHtmlView::OnDocumentComplete(std::wstring const&) {
   ConnectSink();
   // Loading a page frees much that the heap would otherwise keep for the whole game.
   ReleaseFreeMemory();
+}
+
+void CMyHtmlView::OnBeforeNavigate2(browserhost::Navigation const& navigation, VARIANT_BOOL* cancel) {
+  if (ParseWebAddress(navigation.url).scheme != L"mailto") return;
+  *cancel = 1;
+  std::wstring why;
+  if (!browserhost::IsMailLinkToOffer(navigation, m_strHome, &why)) {
+    OutputDebugString(L"mail link refused (" + why + L"): " + navigation.url);
+    return;
+  }
+  CWnd* frame = CWnd::FromHandle(m_hParent);
+  if (!frame || !m_strMailLink.empty()) return;
+  // Asked once the page's event is over: the question runs a loop of its own.
+  m_strMailLink = navigation.url;
+  frame->PostMessage(WM_COMMAND, ID_MAIL_LINK, 0);
 }
 
 void CMyHtmlView::OnFullScreen(bool fullScreen) {

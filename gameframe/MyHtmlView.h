@@ -13,14 +13,22 @@ namespace gameframe {
 class CMyHtmlView : public browserhost::CWebBrowserBase {
  public:
   static constexpr platform::UINT kControlId = 10000;
+  static constexpr platform::UINT ID_MAIL_LINK = 10001;  // posted to the frame: m_strMailLink waits for a question
 
   // Creates the view inside `frame`, active and empty.
   bool Create(platform::CWnd* frame);
-  bool Navigate2(std::wstring const& url) { return NavigateTo(url); }
+  bool Navigate2(std::wstring const& url) {
+    m_strHome = url;
+    return NavigateTo(url);
+  }
   bool MoveWindow(platform::Rect const& rect) { return SetBrowserRect(rect); }
 
   platform::HWND GetHostWindow() override { return m_hParent; }
   void OnDocumentComplete(std::wstring const& url) override;
+  // A mail link that the player clicked on the game page goes to the frame, which asks before the desktop's
+  // mail program gets it; every other address of a scheme that no web view shows is refused.
+  void OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
+  std::wstring m_strMailLink;
 
   // The view's own pre-translation: the page gets a key first; true when it has it.
   bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -40,6 +48,7 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   void ConnectSink();
 
   platform::HWND m_hParent = 0;
+  std::wstring m_strHome;  // the game address: the site whose mail links may go out
   platform::IDispatch* m_pDocument = nullptr;
   std::uint32_t m_dwCookie = 0;
 };

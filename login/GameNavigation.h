@@ -1,5 +1,5 @@
 #pragma once
-// Which navigations of the login page may start the game, and which links it may hand to the desktop.
+// Which navigations of the login page may start the game.
 // The platform's page, or a frame of the platform's own site, asks for the game by going to an address
 // that holds "play_gamecode"; a frame of another site (an advertisement) steers nothing. The frame that
 // started a navigation is known only by the document its request names as referrer, so a navigation
@@ -27,11 +27,5 @@ struct GameVerdict {
 // platform's site, or reached by the server's redirect of the login address that the program itself loads.
 GameVerdict WeighGameNavigation(browserhost::Navigation const& navigation, std::wstring const& loginUrl,
                                 std::wstring const& gameHosts);
-
-// Whether a link may go to the desktop's mail program, once the player agrees: a mailto: address without
-// an attachment, a link of the top document followed on a click, the top document of the platform's site.
-// The reason says why not.
-bool IsMailLinkToOffer(browserhost::Navigation const& navigation, std::wstring const& loginUrl,
-                       std::wstring* reason = nullptr);
 
 }  // namespace login

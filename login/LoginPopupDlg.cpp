@@ -10,7 +10,7 @@
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/WebSites.h"
-#include "ui/CustomMessageBox.h"
+#include "ui/MailLinkPrompt.h"
 
 namespace login {
 
@@ -115,16 +115,8 @@ bool CLoginPopupDlg::ForwardKeyToPage(WPARAM key, LPARAM lParam) {
 void CLoginPopupDlg::OfferMailLink() {
   if (!m_pBrowser || m_pBrowser->m_strMailLink.empty()) return;
   std::wstring const address = m_pBrowser->m_strMailLink;
-  std::wstring const to = address.substr(0, address.find(L'?')).substr(address.find(L':') + 1);
-  ui::CCustomMessageBox box;
-  box.SetTitleAndText(L"打开邮件程序", FormatText(L"是否用邮件程序给 %ls 写信？", to.c_str()));
-  bool const agreed = box.DoModal() == IDOK;
+  ui::OfferMailLink(address);
   if (m_pBrowser) m_pBrowser->m_strMailLink.clear();
-  Error error;
-  if (!agreed)
-    OutputDebugString(L"mail link declined by the player: " + address);
-  else if (!OpenWithDesktop(address, &error))
-    OutputDebugString(L"mail link not opened: " + FromUtf8(error.message));
 }
 
 void CLoginPopupDlg::CaptureGameAddress() {

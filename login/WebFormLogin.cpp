@@ -2,6 +2,7 @@
 
 #include "config/BrandStrings.h"
 #include "install/FirstStart.h"
+#include "browserhost/MailLinks.h"
 #include "login/GameNavigation.h"
 #include "platform/Debug.h"
 #include "platform/WebSites.h"
@@ -35,7 +36,7 @@ void WebFormLogin::OnBeforeNavigate2(browserhost::Navigation const& navigation, 
     *cancel = 1;
     std::wstring why;
     platform::CWnd* host = m_hHostWnd ? platform::CWnd::FromHandle(m_hHostWnd) : nullptr;
-    if (!IsMailLinkToOffer(navigation, loginUrl, &why)) {
+    if (!browserhost::IsMailLinkToOffer(navigation, loginUrl, &why)) {
       platform::OutputDebugString(L"mail link refused (" + why + L"): " + navigation.url);
     } else if (host && m_strMailLink.empty()) {
       // Asked once the page's event is over: the question runs a loop of its own.

@@ -691,8 +691,14 @@ class MainWindowTest(unittest.TestCase):
         self.assertIn({"from": "game-script", "account": "player1"}, self.services())
         wait_for(lambda: opened not in self.page_windows(), what="the window closed by its page")
         self.assertIn(window, self.page_windows(), "the other page window stays")
-        # Another scheme goes to the desktop's handler; no window opens for it.
+        # The game's mail link goes to the desktop's mail program once the player agrees in the program's box;
+        # no window opens for it.
         click(x + w - 29, y + h - 14)
+        box = wait_for(lambda: next((w for w in visible_windows(self.frame_pid) if geometry(w)[2:] == (258, 112)),
+                                    None), what="the question before the mail program")
+        self.assertFalse(os.path.exists(written), "the mail program started before the player agreed")
+        run("xdotool", "windowactivate", "--sync", str(box))
+        key("Return")
         wait_for(lambda: os.path.exists(written), what="the mail handler")
         with open(written) as f:
             self.assertEqual(f.read(), "mailto:service@example.invalid")

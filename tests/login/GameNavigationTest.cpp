@@ -2,6 +2,7 @@
 // platform's own documents steer the login, whatever a frame of another site on its page does.
 #include <gtest/gtest.h>
 
+#include "browserhost/MailLinks.h"
 #include "login/GameNavigation.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(GameNavigation, OnlyAMailAddressWithoutAttachmentFollowedOnThePlatformsPage
   for (Case const& c : kCases) {
     SCOPED_TRACE(std::wstring(c.url) + L" from " + c.referrer);
     std::wstring reason;
-    EXPECT_EQ(login::IsMailLinkToOffer({c.url, c.referrer, c.click, c.topFrameLink}, kLogin, &reason), c.offered);
+    EXPECT_EQ(browserhost::IsMailLinkToOffer({c.url, c.referrer, c.click, c.topFrameLink}, kLogin, &reason), c.offered);
     EXPECT_EQ(reason.empty(), c.offered);
   }
 }
