@@ -77,19 +77,21 @@ class SeveralAccountsTest(unittest.TestCase):
     def loads(self):
         return [b for b in self.platform.state("game")["beacons"] if b.get("event") == "load"]
 
-    def play(self, account):
-        """Starts a copy, logs in with `account` (the form must be there: no login carried over from another
-        copy), picks the first server and waits for the game page of that account."""
+    def play(self, account, logged_in=False):
+        """Starts a copy and plays the first server with `account`: logs in on the form (the form must be there:
+        no login carried over from another copy), or, `logged_in`, finds the login kept and the server list at
+        once. Waits for the game page of that account."""
         copy = Copy(self.env, "1")
         self.copies.append(copy)
         copy.popup()
-        wait_for(lambda: copy.form_shown(True), timeout=30, what=f"the login form for {account}")
-        time.sleep(0.5)
-        x, y, _, _ = geometry(copy.popup())
-        click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-        run("xdotool", "type", "--delay", "30", account)
-        key("Return")
-        wait_for(lambda: copy.form_shown(False), timeout=30, what="the server list")
+        if not logged_in:
+            wait_for(lambda: copy.form_shown(True), timeout=30, what=f"the login form for {account}")
+            time.sleep(0.5)
+            x, y, _, _ = geometry(copy.popup())
+            click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
+            run("xdotool", "type", "--delay", "30", account)
+            key("Return")
+        wait_for(lambda: copy.form_shown(False), timeout=30, what=f"the server list of {account}")
         time.sleep(1)
         before = len(self.loads())
         x, y, _, _ = geometry(copy.popup())
@@ -112,22 +114,6 @@ class SeveralAccountsTest(unittest.TestCase):
 
     def states(self):
         return [mapped(c.main) for c in self.copies]
-
-    def resume(self, account):
-        """Starts a copy that finds its login kept: the server list at once, then the game of `account`."""
-        copy = Copy(self.env, "1")
-        self.copies.append(copy)
-        copy.popup()
-        wait_for(lambda: copy.form_shown(False), timeout=30, what=f"the server list of {account}")
-        time.sleep(1)
-        before = len(self.loads())
-        x, y, _, _ = geometry(copy.popup())
-        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-        wait_for(lambda: len(self.loads()) > before, timeout=40, what=f"the game page of {account}")
-        self.assertEqual(self.loads()[-1]["account"], account)
-        copy.main = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] > 705), None),
-                             what="the main window")
-        return copy
 
     @staticmethod
     def tray_menu(copy, item):
@@ -205,8 +191,8 @@ class SeveralAccountsTest(unittest.TestCase):
         second.kill()
         self.copies.clear()
         self.assertTrue((slots / "2.lock").exists())
-        self.resume("alice")
-        self.resume("bob")
+        self.play("alice", logged_in=True)
+        self.play("bob", logged_in=True)
         self.assertEqual(sorted(p.name for p in slots.iterdir()), ["1.lock", "2", "2.lock"])
 
     def test_without_copies_toggle_says_so(self):
