@@ -1,0 +1,96 @@
+"""The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
+extension's host, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
+GlobalShortcuts; the maximised window's work area below the top bar."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from xdriver import Program, wait_for
+
+GALLERY = os.environ["VX_GALLERY"]
+GRABBED = ("bound as an X key grab, which sees keys only while an X11 window has the focus: the desktop portal "
+           "offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)")
+
+
+class GnomeCase(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vx-gnome-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        self.env.pop("DIDUDA_VX_BRANDING", None)
+
+    def tray_lines(self, seconds):
+        """The gallery's tray debug lines over its first seconds."""
+        gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual(gallery.line(), "ready")
+        time.sleep(seconds)
+        gallery.close()
+        return [line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")]
+
+
+class Session(GnomeCase):
+    """With or without the extension."""
+
+    def test_the_hotkeys_are_x_grabs(self):
+        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
+                              text=True).stdout.strip()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", newline="") as f:
+            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
+        program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
+        self.addCleanup(program.close)
+        self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
+        self.assertEqual([program.error_line(), program.error_line()],
+                         [f"hotkey 2 {GRABBED}", f"hotkey 3 {GRABBED}"])
+
+    def test_the_work_area_leaves_the_top_bar_free(self):
+        answer = subprocess.run([GALLERY, "work-area"], env=self.env, check=True, capture_output=True,
+                                text=True).stdout.split()
+        self.assertEqual(answer[:2], ["work", "area"])
+        left, top, right, bottom = (int(v) for v in answer[2:])
+        self.assertEqual((left, right, bottom), (0, 1280, 800))
+        self.assertGreater(top, 0, "the top bar's height")
+
+class WithAppIndicator(GnomeCase):
+    """with-gnome.sh as it is: the extension on."""
+
+    def top_bar_right(self):
+        """The right half of the top bar's pixels, from the shell's own screenshot."""
+        shot = os.path.join(self.home, "shot.png")
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+                        "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false",
+                        "false", shot], check=True, capture_output=True)
+        return subprocess.run(["convert", shot, "-crop", "640x32+640+0", "rgb:-"], check=True,
+                              capture_output=True).stdout
+
+    def test_the_extensions_host_holds_the_tray_item_and_draws_it_in_the_top_bar(self):
+        empty = self.top_bar_right()
+        gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual(gallery.line(), "ready")
+        self.assertRegex(gallery.error_line(),
+                         r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
+        wait_for(lambda: self.top_bar_right() != empty, what="the icon in the top bar")
+        time.sleep(2)
+        gallery.close()
+        # Held all along: the XEmbed icon never showed.
+        self.assertEqual([line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")], [])
+
+
+class WithoutAppIndicator(GnomeCase):
+    """with-gnome.sh with VX_GNOME_APPINDICATOR=0: GNOME as it ships."""
+
+    def test_without_the_extension_there_is_no_tray_and_the_program_says_so(self):
+        self.assertEqual(self.tray_lines(3)[-2:], [
+            "tray: the XEmbed icon shown",
+            "tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden window comes back "
+            "through the boss key, a new start of the program or --toggle"])
+
+
+if __name__ == "__main__":
+    unittest.main()
