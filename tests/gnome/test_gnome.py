@@ -1,6 +1,7 @@
 """The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
 extension's host, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
-GlobalShortcuts; the maximised window's work area below the top bar."""
+GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
+maximised window's work area below the top bar."""
 import os
 import shutil
 import subprocess
@@ -8,9 +9,11 @@ import tempfile
 import time
 import unittest
 
+from gnome_driver import Keyboard, active_x11_window, leave_overview, native_window
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
+F10, F11 = 0xffc7, 0xffc8
 GRABBED = ("bound as an X key grab, which sees keys only while an X11 window has the focus: the desktop portal "
            "offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)")
 
@@ -36,7 +39,7 @@ class GnomeCase(unittest.TestCase):
 class Session(GnomeCase):
     """With or without the extension."""
 
-    def test_the_hotkeys_are_x_grabs(self):
+    def test_the_hotkeys_are_x_grabs_that_see_keys_while_a_window_of_ours_has_the_focus(self):
         path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
                               text=True).stdout.strip()
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -47,6 +50,22 @@ class Session(GnomeCase):
         self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
         self.assertEqual([program.error_line(), program.error_line()],
                          [f"hotkey 2 {GRABBED}", f"hotkey 3 {GRABBED}"])
+        leave_overview()
+        keyboard = Keyboard()
+        self.addCleanup(keyboard.close)
+        # A native Wayland window has the focus: GNOME 43 keeps F10 from the program.
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
+        keyboard.key(F10)
+        # A window of the program has the focus: F11 reaches the program through its grab.
+        other = Program(GALLERY, "buttons", env=self.env)
+        self.addCleanup(other.close)
+        window = other.window()
+        wait_for(lambda: active_x11_window() == window, what="the X11 window's focus")
+        keyboard.key(F11)
+        self.assertEqual(program.line(), "hotkey 3 0 0x7A")
+        self.assertEqual(program.rest(), [])
 
     def test_the_work_area_leaves_the_top_bar_free(self):
         answer = subprocess.run([GALLERY, "work-area"], env=self.env, check=True, capture_output=True,
