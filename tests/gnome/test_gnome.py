@@ -1,5 +1,5 @@
 """The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
-extension's host, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
+extension's host, whose double click brings the window forward with the focus, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
 GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
 maximised window's work area below the top bar."""
 import os
@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from gnome_driver import Keyboard, active_x11_window, leave_overview, native_window
+from gnome_driver import Seat, active_x11_window, changed_columns, leave_overview, native_window, top_bar
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
@@ -51,7 +51,7 @@ class Session(GnomeCase):
         self.assertEqual([program.error_line(), program.error_line()],
                          [f"hotkey 2 {GRABBED}", f"hotkey 3 {GRABBED}"])
         leave_overview()
-        keyboard = Keyboard()
+        keyboard = Seat()
         self.addCleanup(keyboard.close)
         # A native Wayland window has the focus: GNOME 43 keeps F10 from the program.
         native = native_window()
@@ -78,27 +78,42 @@ class Session(GnomeCase):
 class WithAppIndicator(GnomeCase):
     """with-gnome.sh as it is: the extension on."""
 
-    def top_bar_right(self):
-        """The right half of the top bar's pixels, from the shell's own screenshot."""
-        shot = os.path.join(self.home, "shot.png")
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
-                        "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false",
-                        "false", shot], check=True, capture_output=True)
-        return subprocess.run(["convert", shot, "-crop", "640x32+640+0", "rgb:-"], check=True,
-                              capture_output=True).stdout
-
-    def test_the_extensions_host_holds_the_tray_item_and_draws_it_in_the_top_bar(self):
-        empty = self.top_bar_right()
+    def test_the_icon_in_the_top_bar_brings_the_window_forward_with_the_focus(self):
+        leave_overview()
+        seat = Seat()
+        self.addCleanup(seat.close)
+        time.sleep(2)  # the remote-desktop session's indicator in the top bar
+        empty = top_bar()
         gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
         self.assertEqual(gallery.line(), "ready")
+        window = gallery.window()
         self.assertRegex(gallery.error_line(),
                          r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
-        wait_for(lambda: self.top_bar_right() != empty, what="the icon in the top bar")
-        time.sleep(2)
+        # The extension draws the icon in the right half of the top bar (the clock changes in the middle).
+        icon = wait_for(lambda: changed_columns(empty, top_bar(), 800), what="the icon in the top bar")
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
+        # The extension passes a double click on as Activate, with an activation token of the shell's. A click
+        # that reaches no host at all (one in three on the rig, with the pointer on the icon) is made again.
+        seat.pointer_to((icon[0] + icon[-1]) // 2, 16)
+        for _ in range(3):
+            seat.double_click()
+            try:
+                wait_for(lambda: "tray 0x0201" in list(gallery.lines.queue), timeout=3, what="Activate")
+                break
+            except AssertionError:
+                self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
+        wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
         gallery.close()
-        # Held all along: the XEmbed icon never showed.
-        self.assertEqual([line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")], [])
+        # One Activate (the host also asks for the menu as the first click opens it).
+        self.assertEqual(list(gallery.lines.queue).count("tray 0x0201"), 1, list(gallery.lines.queue))
+        lines = list(gallery.error_lines.queue)
+        # Held all along (the XEmbed icon never showed), and shown with the shell's token.
+        self.assertEqual([line for line in lines if line.startswith("tray: ")], [])
+        self.assertEqual(len([line for line in lines if line.startswith(
+            "window brought forward with the desktop's activation token gnome-shell/")]), 1, lines)
 
 
 class WithoutAppIndicator(GnomeCase):
