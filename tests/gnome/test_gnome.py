@@ -14,8 +14,8 @@ from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
 F10, F11 = 0xffc7, 0xffc8
-GRABBED = ("bound as an X key grab, which sees keys only while an X11 window has the focus: the desktop portal "
-           "offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)")
+GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
+NO_PORTAL = "the desktop portal offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)"
 
 
 class GnomeCase(unittest.TestCase):
@@ -39,6 +39,10 @@ class GnomeCase(unittest.TestCase):
 class Session(GnomeCase):
     """With or without the extension."""
 
+    # What the program says of each hotkey, in order: GNOME's own portal has no GlobalShortcuts.
+    def expected_hotkey_lines(self):
+        return [f"hotkey 2 {GRABBED}{NO_PORTAL}", f"hotkey 3 {GRABBED}{NO_PORTAL}"]
+
     def test_the_hotkeys_are_x_grabs_that_see_keys_while_a_window_of_ours_has_the_focus(self):
         path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
                               text=True).stdout.strip()
@@ -48,8 +52,8 @@ class Session(GnomeCase):
         program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
         self.addCleanup(program.close)
         self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
-        self.assertEqual([program.error_line(), program.error_line()],
-                         [f"hotkey 2 {GRABBED}", f"hotkey 3 {GRABBED}"])
+        expected = self.expected_hotkey_lines()
+        self.assertEqual([program.error_line() for _ in expected], expected)
         leave_overview()
         keyboard = Seat()
         self.addCleanup(keyboard.close)
@@ -124,6 +128,19 @@ class WithoutAppIndicator(GnomeCase):
             "tray: the XEmbed icon shown",
             "tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden window comes back "
             "through the boss key, a new start of the program or --toggle"])
+
+
+
+class WithPlasmasBackend(Session):
+    """with-gnome.sh with VX_GNOME_SECOND_BACKEND=kde: GNOME on a machine that has Plasma installed too. The portal
+    then offers Plasma's GlobalShortcuts on GNOME, and ends the request (2): the hotkeys take the X grab all the
+    same."""
+
+    def expected_hotkey_lines(self):
+        ended = "not bound by the desktop portal: the desktop portal ended the request"
+        did_not_bind = GRABBED + "the desktop portal did not bind it"
+        return [f'hotkey 2 "F10" {ended}', f"hotkey 2 {did_not_bind}", f'hotkey 3 "F11" {ended}',
+                f"hotkey 3 {did_not_bind}"]
 
 
 if __name__ == "__main__":

@@ -4,12 +4,16 @@
 # backend, and, unless VX_GNOME_APPINDICATOR=0, the AppIndicator extension (the StatusNotifier host of the top
 # bar). Everything ends when the command ends. Usage: with-gnome.sh COMMAND [ARGS...]
 #
+# The portal sees GNOME's own backends only; VX_GNOME_SECOND_BACKEND=kde adds Plasma's, as on a machine that has
+# both desktops installed (xdg-desktop-portal 1.16 then offers Plasma's GlobalShortcuts on GNOME too).
+#
 # The packages are installed here when missing (they are not among tools/deps.sh's): this rig is run on purpose
 # (ctest -L gnome). The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland),
 # DBUS_SESSION_BUS_ADDRESS, and the tests/gui folder on PYTHONPATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packages=(gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome gnome-shell-extension-appindicator dbus-x11)
+[ "${VX_GNOME_SECOND_BACKEND:-}" != kde ] || packages+=(xdg-desktop-portal-kde)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -20,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 workdir=$(mktemp -d /tmp/vx-gnome.XXXXXX)
-mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs"
+mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/portals"
 chmod 0700 "$workdir/run"
 pids=()
 cleanup() {
@@ -46,6 +50,12 @@ wait_until() {  # SECONDS WHAT COMMAND...
 export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"
 export XDG_DATA_HOME="$workdir/home/.local/share" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+# The frontend reads its backends from this folder (1.16 honours XDG_DESKTOP_PORTAL_DIR).
+for portal in gnome gtk gnome-shell ${VX_GNOME_SECOND_BACKEND:-}; do
+  [ ! -f "/usr/share/xdg-desktop-portal/portals/$portal.portal" ] ||
+    cp "/usr/share/xdg-desktop-portal/portals/$portal.portal" "$workdir/portals/"
+done
+export XDG_DESKTOP_PORTAL_DIR="$workdir/portals"
 
 # A system bus of the rig's own: the shell asks it for logind (and copes with the answer that nobody is there),
 # but cannot start without one.
