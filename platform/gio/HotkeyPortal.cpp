@@ -1,21 +1,29 @@
 // Hotkeys through the desktop portal (org.freedesktop.portal.GlobalShortcuts). The hotkeys registered in one
-// turn of the main loop go to the portal together: one session (CreateSession) and one BindShortcuts with the
-// keys as preferred triggers. Every request answers with a Response signal on an object path that follows
-// from our unique bus name and the handle token we choose, so the signal is subscribed before the call is
-// made. Activated is broadcast for every session of every program; a press is matched by session and shortcut
-// id, and taken only with the signal's own argument types from the portal's unique name (the present owner of
-// org.freedesktop.portal.Desktop): any other client of the bus can send a signal of that name. The shortcut
-// ids are stable ("hotkey-<id>"), so a desktop that remembers what the player allowed for the program does
-// not ask again when a new launcher process binds the same keys.
+// turn of the main loop go to the portal together, in one session. Desktops read the shortcuts at different
+// steps, so the list goes in CreateSession's options (Plasma 5.27 binds them there and nowhere else) and,
+// when ListShortcuts then shows one without a trigger, in BindShortcuts (where the portal's documentation
+// puts them). BindShortcuts is where a desktop asks the player, and Plasma 5.27 opens its settings page over
+// the game there: an answer that declined or left a shortcut out is kept (ShortcutAnswers.h), and that
+// shortcut is not asked for again at later starts.
+// Every request answers with a Response signal on an object path that follows from our unique bus name and
+// the handle token we choose, so the signal is subscribed before the call is made. Activated is broadcast for
+// every session of every program; a press is matched by session and shortcut id, and taken only with the
+// signal's own argument types from the portal's unique name (the present owner of
+// org.freedesktop.portal.Desktop): any other client of the bus can send a signal of that name.
+// The shortcut ids ("hotkey-<id>") and the session's token ("diduda_vx") are the same at every start: Plasma
+// names the program's shortcut group after the token when the portal knows no application id, and desktops
+// remember what the player allowed by shortcut id.
 #include "HotkeyPortal.h"
 
 #include <gio/gio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../common/ShortcutAnswers.h"
 #include "../gtk/Keys.h"
 #include "platform/Debug.h"
 #include "platform/Text.h"
@@ -27,7 +35,10 @@ namespace {
 constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
 constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
+constexpr char kSessionToken[] = "diduda_vx";
 constexpr int kProbeTimeoutMs = 3000;
+// How long the hotkeys wait for the portal before they take the fallback meanwhile.
+constexpr guint kAnswerWaitSeconds = 5;
 
 enum class State { Waiting, Bound, Refused };
 
@@ -37,13 +48,17 @@ struct Hotkey {
   UINT modifiers;
   UINT vk;
   std::string trigger;
+  Fallback fallback;
   unsigned batch = 0;  // 0 until it is sent
   State state = State::Waiting;
+  bool grabbed = false;  // the fallback holds it
 };
 
 struct Batch {
   unsigned serial;
+  std::string token;    // the session's handle token
   std::string session;  // the session's handle once the portal made it
+  guint waitTimer = 0;
 };
 
 // A request waiting for its Response.
@@ -74,6 +89,10 @@ std::string ShortcutId(int id) {
   return "hotkey-" + std::to_string(id);
 }
 
+std::string Head(Hotkey const& hotkey) {
+  return "hotkey " + std::to_string(hotkey.id) + " \"" + hotkey.trigger + "\" ";
+}
+
 std::string Trigger(UINT modifiers, UINT vk) {
   std::string const key = gtk::KeyvalName(gtk::KeyvalFromVirtualKey(vk));
   if (key.empty()) return "";
@@ -91,6 +110,21 @@ Batch* FindBatch(unsigned serial) {
   return found == g_batches.end() ? nullptr : &*found;
 }
 
+// The same token at every start; a second session of this process while the first is open (hotkeys added
+// later) gets a numbered one, since a token names one session per connection.
+std::string SessionToken() {
+  for (unsigned n = 1;; ++n) {
+    std::string const token = n == 1 ? kSessionToken : kSessionToken + std::string("_") + std::to_string(n);
+    if (std::none_of(g_batches.begin(), g_batches.end(), [&](Batch const& b) { return b.token == token; }))
+      return token;
+  }
+}
+
+void EraseBatch(Batch* batch) {
+  if (batch->waitTimer) g_source_remove(batch->waitTimer);
+  g_batches.erase(g_batches.begin() + (batch - g_batches.data()));
+}
+
 void CloseSession(std::string const& session) {
   g_dbus_connection_call(g_bus, kPortal, session.c_str(), "org.freedesktop.portal.Session", "Close", nullptr,
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
@@ -103,16 +137,57 @@ void CloseIfUnused(unsigned serial) {
   Batch* batch = FindBatch(serial);
   if (!batch || batch->session.empty()) return;
   CloseSession(batch->session);
-  g_batches.erase(g_batches.begin() + (batch - g_batches.data()));
+  EraseBatch(batch);
 }
 
-void Refuse(unsigned serial, std::string const& reason) {
+void Grab(Hotkey& hotkey, std::string const& why) {
+  if (!hotkey.grabbed)
+    hotkey.grabbed = hotkey.fallback.grab(hotkey.window, hotkey.id, hotkey.modifiers, hotkey.vk, why);
+}
+
+void LetGo(Hotkey& hotkey) {
+  if (hotkey.grabbed) hotkey.fallback.release(hotkey.window, hotkey.id);
+  hotkey.grabbed = false;
+}
+
+enum class Then { Fallback, Nothing };
+
+void Unbound(Hotkey& hotkey, std::string const& reason, Then then) {
+  hotkey.state = State::Refused;
+  Say(Head(hotkey) + "not bound by the desktop portal: " + reason);
+  if (then == Then::Fallback)
+    Grab(hotkey, "the desktop portal did not bind it");
+  else
+    LetGo(hotkey);
+}
+
+void Bound(Hotkey& hotkey, std::string const& shown) {
+  hotkey.state = State::Bound;
+  Say(Head(hotkey) + "bound through the desktop portal as \"" + shown + "\"" +
+      (hotkey.grabbed ? " (its X key grab let go)" : ""));
+  LetGo(hotkey);
+}
+
+template <typename Action>
+void ForWaiting(unsigned serial, Action action) {
   for (Hotkey& hotkey : g_hotkeys)
-    if (hotkey.batch == serial && hotkey.state == State::Waiting) {
-      hotkey.state = State::Refused;
-      Say("hotkey " + std::to_string(hotkey.id) + " \"" + hotkey.trigger +
-          "\" not bound by the desktop portal: " + reason);
-    }
+    if (hotkey.batch == serial && hotkey.state == State::Waiting) action(hotkey);
+}
+
+void Refuse(unsigned serial, std::string const& reason, Then then) {
+  ForWaiting(serial, [&](Hotkey& hotkey) { Unbound(hotkey, reason, then); });
+}
+
+gboolean OnAnswerLate(gpointer data) {
+  unsigned const serial = GPOINTER_TO_UINT(data);
+  if (Batch* batch = FindBatch(serial)) batch->waitTimer = 0;
+  ForWaiting(serial, [](Hotkey& hotkey) {
+    if (hotkey.grabbed) return;
+    Say(Head(hotkey) + "not bound by the desktop portal yet: no answer in " +
+        std::to_string(kAnswerWaitSeconds) + " s");
+    Grab(hotkey, "the desktop portal has not answered");
+  });
+  return G_SOURCE_REMOVE;
 }
 
 void Unsubscribe(Request& request) {
@@ -149,6 +224,7 @@ void OnCalled(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (!reply) {
+    g_dbus_error_strip_remote_error(error);
     std::string const message = error->message;
     g_error_free(error);
     Finish(number, "the desktop portal failed: " + message, 2, nullptr);
@@ -178,8 +254,6 @@ void Call(char const* method, GVariantBuilder* arguments, GVariantBuilder* optio
       Request{batch, answer, "/org/freedesktop/portal/desktop/request/" + sender + "/" + token};
   request.subscription = SubscribeResponse(request.path, number);
   g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  if (std::string(method) == "CreateSession")
-    g_variant_builder_add(options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
   g_variant_builder_add_value(arguments, g_variant_builder_end(options));
   g_dbus_connection_call(g_bus, kPortal, kPortalPath, kShortcuts, method, g_variant_builder_end(arguments),
                          G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, OnCalled,
@@ -190,41 +264,103 @@ std::string ResponseFailure(guint32 code) {
   return code == 1 ? "the player declined the shortcuts" : "the desktop portal ended the request";
 }
 
+// The batch's shortcuts as the portal takes them: id, description and the key as the preferred trigger.
+GVariant* ShortcutList(unsigned serial) {
+  GVariantBuilder shortcuts;
+  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+  for (Hotkey const& hotkey : g_hotkeys) {
+    if (hotkey.batch != serial) continue;
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+    std::string const description = "Hotkey " + std::to_string(hotkey.id) + " (" + hotkey.trigger + ")";
+    g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description.c_str()));
+    g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
+                          g_variant_new_string(hotkey.trigger.c_str()));
+    g_variant_builder_add(&shortcuts, "(s@a{sv})", ShortcutId(hotkey.id).c_str(),
+                          g_variant_builder_end(&properties));
+  }
+  return g_variant_builder_end(&shortcuts);
+}
+
+// The shortcuts of an answer (shortcut id -> the trigger the desktop shows, "" for none); nullopt when the
+// answer has no list or an empty one.
+std::optional<std::map<std::string, std::string>> GivenShortcuts(GVariant* results) {
+  GVariant* shortcuts =
+      results ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
+  if (!shortcuts) return std::nullopt;
+  std::map<std::string, std::string> given;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, shortcuts);
+  char const* id = nullptr;
+  GVariant* properties = nullptr;
+  while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
+    char const* description = nullptr;
+    given[id] = g_variant_lookup(properties, "trigger_description", "&s", &description) ? description : "";
+    g_variant_unref(properties);
+  }
+  g_variant_unref(shortcuts);
+  if (given.empty()) return std::nullopt;
+  return given;
+}
+
 void OnBound(unsigned serial, std::string const& failure, guint32 code, GVariant* results) {
   if (!FindBatch(serial)) return;
-  if (!failure.empty() || code != 0) {
-    Refuse(serial, failure.empty() ? ResponseFailure(code) : failure);
-    CloseIfUnused(serial);
-    return;
+  if (failure.empty() && code == 1) {
+    ForWaiting(serial, [](Hotkey& hotkey) {
+      shortcuts::KeepAnswer(ShortcutId(hotkey.id), shortcuts::Answer::Declined);
+      Unbound(hotkey, ResponseFailure(1), Then::Nothing);
+    });
+  } else if (!failure.empty() || code != 0) {
+    Refuse(serial, failure.empty() ? ResponseFailure(code) : failure, Then::Fallback);
+  } else {
+    auto const given = GivenShortcuts(results).value_or(std::map<std::string, std::string>{});
+    ForWaiting(serial, [&](Hotkey& hotkey) {
+      auto const found = given.find(ShortcutId(hotkey.id));
+      if (found == given.end()) {
+        shortcuts::KeepAnswer(ShortcutId(hotkey.id), shortcuts::Answer::LeftOut);
+        Unbound(hotkey, "the desktop left it out", Then::Fallback);
+      } else if (found->second.empty()) {
+        Unbound(hotkey, "the desktop gave it no trigger", Then::Fallback);
+      } else {
+        Bound(hotkey, found->second);
+      }
+    });
   }
-  std::map<std::string, std::string> given;  // shortcut id -> trigger the desktop shows
-  if (GVariant* shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))) {
-    GVariantIter iter;
-    g_variant_iter_init(&iter, shortcuts);
-    char const* id = nullptr;
-    GVariant* properties = nullptr;
-    while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
-      char const* description = nullptr;
-      given[id] = g_variant_lookup(properties, "trigger_description", "&s", &description) ? description : "";
-      g_variant_unref(properties);
+  CloseIfUnused(serial);
+}
+
+// What the session holds once it is made: the shortcuts that already have a trigger are bound; the others
+// are asked for in BindShortcuts unless an earlier start asked for them and the desktop declined or left
+// them out.
+void OnListed(unsigned serial, std::string const& failure, guint32 code, GVariant* results) {
+  Batch* batch = FindBatch(serial);
+  if (!batch) return;
+  if (failure.empty() && code == 0)
+    if (auto const given = GivenShortcuts(results))
+      ForWaiting(serial, [&](Hotkey& hotkey) {
+        auto const found = given->find(ShortcutId(hotkey.id));
+        if (found != given->end() && !found->second.empty()) Bound(hotkey, found->second);
+      });
+  bool ask = false;
+  ForWaiting(serial, [&](Hotkey& hotkey) {
+    switch (shortcuts::EarlierAnswer(ShortcutId(hotkey.id))) {
+      case shortcuts::Answer::Declined:
+        Unbound(hotkey, "the player declined the shortcuts at an earlier start", Then::Nothing);
+        break;
+      case shortcuts::Answer::LeftOut:
+        Unbound(hotkey, "the desktop left it out at an earlier start", Then::Fallback);
+        break;
+      case shortcuts::Answer::None: ask = true; break;
     }
-    g_variant_unref(shortcuts);
-  }
-  for (Hotkey& hotkey : g_hotkeys) {
-    if (hotkey.batch != serial || hotkey.state != State::Waiting) continue;
-    std::string const head = "hotkey " + std::to_string(hotkey.id) + " \"" + hotkey.trigger + "\" ";
-    auto const found = given.find(ShortcutId(hotkey.id));
-    if (found == given.end()) {
-      hotkey.state = State::Refused;
-      Say(head + "not bound by the desktop portal: the desktop left it out");
-    } else if (found->second.empty()) {
-      hotkey.state = State::Refused;
-      Say(head + "not bound by the desktop portal: the desktop gave it no trigger");
-    } else {
-      hotkey.state = State::Bound;
-      Say(head + "bound through the desktop portal as \"" + found->second + "\"");
-    }
-  }
+  });
+  if (!ask) return;
+  GVariantBuilder arguments, options;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_TUPLE);
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "o", batch->session.c_str());
+  g_variant_builder_add_value(&arguments, ShortcutList(serial));
+  g_variant_builder_add(&arguments, "s", "");
+  Call("BindShortcuts", &arguments, &options, serial, OnBound);
 }
 
 void OnSessionCreated(unsigned serial, std::string const& failure, guint32 code, GVariant* results) {
@@ -239,10 +375,12 @@ void OnSessionCreated(unsigned serial, std::string const& failure, guint32 code,
     session = g_variant_get_string(value, nullptr);
   if (!session || !g_variant_is_object_path(session)) {
     if (value) g_variant_unref(value);
-    Refuse(serial, !failure.empty() ? failure
-                   : code != 0      ? ResponseFailure(code)
-                                    : "the portal made no session");
-    g_batches.erase(g_batches.begin() + (batch - g_batches.data()));
+    Refuse(serial,
+           !failure.empty() ? failure
+           : code != 0      ? ResponseFailure(code)
+                            : "the portal made no session",
+           code == 1 && failure.empty() ? Then::Nothing : Then::Fallback);
+    EraseBatch(batch);
     return;
   }
   batch->session = session;
@@ -251,26 +389,11 @@ void OnSessionCreated(unsigned serial, std::string const& failure, guint32 code,
     CloseIfUnused(serial);
     return;
   }
-  GVariantBuilder shortcuts;
-  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-  for (Hotkey const& hotkey : g_hotkeys) {
-    if (hotkey.batch != serial) continue;
-    GVariantBuilder properties;
-    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-    std::string const description = "Hotkey " + std::to_string(hotkey.id) + " (" + hotkey.trigger + ")";
-    g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description.c_str()));
-    g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
-                          g_variant_new_string(hotkey.trigger.c_str()));
-    g_variant_builder_add(&shortcuts, "(s@a{sv})", ShortcutId(hotkey.id).c_str(),
-                          g_variant_builder_end(&properties));
-  }
   GVariantBuilder arguments, options;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_TUPLE);
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "o", session);
-  g_variant_builder_add_value(&arguments, g_variant_builder_end(&shortcuts));
-  g_variant_builder_add(&arguments, "s", "");
-  Call("BindShortcuts", &arguments, &options, serial, OnBound);
+  g_variant_builder_add(&arguments, "o", batch->session.c_str());
+  Call("ListShortcuts", &arguments, &options, serial, OnListed);
 }
 
 gboolean Flush(gpointer) {
@@ -284,10 +407,14 @@ gboolean Flush(gpointer) {
     }
   if (!any) return G_SOURCE_REMOVE;
   ++g_nextBatch;
-  g_batches.push_back(Batch{serial, ""});
+  std::string const token = SessionToken();
+  guint const timer = g_timeout_add_seconds(kAnswerWaitSeconds, OnAnswerLate, GUINT_TO_POINTER(serial));
+  g_batches.push_back(Batch{serial, token, "", timer});
   GVariantBuilder arguments, options;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_TUPLE);
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "shortcuts", ShortcutList(serial));
   Call("CreateSession", &arguments, &options, serial, OnSessionCreated);
   return G_SOURCE_REMOVE;
 }
@@ -319,7 +446,10 @@ void OnPortalGone(GDBusConnection*, char const*, gpointer) {
 
 void OnBusClosed(GDBusConnection*, gboolean, GError*, gpointer) {
   Say("the session bus closed: hotkeys bound through the desktop portal no longer arrive");
-  for (Hotkey& hotkey : g_hotkeys) hotkey.state = State::Refused;
+  for (Hotkey& hotkey : g_hotkeys) {
+    hotkey.state = State::Refused;
+    Grab(hotkey, "the session bus closed");
+  }
 }
 
 std::vector<Hotkey>::iterator Find(HWND window, int id) {
@@ -370,7 +500,7 @@ bool HasGlobalShortcuts(std::string* why) {
   return g_available == 1;
 }
 
-bool Register(HWND window, int id, UINT modifiers, UINT vk, Error* error) {
+bool Register(HWND window, int id, UINT modifiers, UINT vk, Fallback fallback, Error* error) {
   if (!window) return Fail(error, 0, "the window has no handle");
   if (Find(window, id) != g_hotkeys.end())
     return Fail(error, 0, "the window already holds hotkey id " + std::to_string(id));
@@ -379,7 +509,7 @@ bool Register(HWND window, int id, UINT modifiers, UINT vk, Error* error) {
   if (std::any_of(g_hotkeys.begin(), g_hotkeys.end(), [&](Hotkey const& h) { return h.trigger == trigger; }))
     return Fail(error, 0, "the key combination is already a hotkey of this program");
   if (!HasGlobalShortcuts()) return Fail(error, 0, g_unavailable);
-  g_hotkeys.push_back(Hotkey{window, id, modifiers, vk, trigger});
+  g_hotkeys.push_back(Hotkey{window, id, modifiers, vk, trigger, fallback});
   if (!g_flushSource) g_flushSource = g_idle_add(Flush, nullptr);
   return true;
 }

@@ -43,6 +43,7 @@ constexpr char kInterfaces[] = R"xml(<node>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
     <signal name="NewToolTip"/>
@@ -366,15 +367,22 @@ class StatusNotifierItem::Impl {
   }
 
   static void OnItemCall(GDBusConnection*, char const*, char const*, char const*, char const* method,
-                         GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     std::string_view const name = method;
     // Answered first: the owner's handler may run a modal loop (a message box) before it returns.
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (name == "Activate") self->Mouse(WM_LBUTTONDOWN, false);
-    // A host that shows no D-Bus menu asks the program to open its own.
-    else if (name == "ContextMenu")
+    // A host hands over the token of the click before it calls Activate, for the window that click shows.
+    if (name == "ProvideXdgActivationToken") {
+      char const* token = nullptr;
+      g_variant_get(parameters, "(&s)", &token);
+      if (self->m_handlers.activationToken) self->m_handlers.activationToken(token);
+    } else if (name == "Activate") {
+      self->Mouse(WM_LBUTTONDOWN, false);
+    } else if (name == "ContextMenu") {
+      // A host that shows no D-Bus menu asks the program to open its own.
       self->Mouse(WM_RBUTTONUP, false);
+    }
   }
 
   void Mouse(UINT message, bool hostMenu) {

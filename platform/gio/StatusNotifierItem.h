@@ -16,7 +16,7 @@ class StatusNotifierItem {
   struct Look {
     std::string id;        // the program's name
     std::string title;     // title and tooltip
-    std::string iconName;  // a name the icon theme may know
+    std::string iconName;  // the picture's name in the icon theme, "" where the theme has none
     std::vector<NetworkPixmap> pixmaps;
   };
   struct Handlers {
@@ -27,6 +27,8 @@ class StatusNotifierItem {
     // Called with true once a watcher holds the item, with false when no watcher does or none can
     // (no session bus, a bus that went away, a refused registration).
     std::function<void(bool held)> held;
+    // The desktop's activation token for the window that the next click (Activate) brings forward.
+    std::function<void(std::string const& token)> activationToken;
   };
 
   StatusNotifierItem(Look look, Handlers handlers);

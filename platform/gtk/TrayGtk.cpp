@@ -1,8 +1,11 @@
 // The tray icon: a StatusNotifierItem while a StatusNotifier watcher holds it, otherwise a GtkStatusIcon,
 // which lives in an XEmbed system tray. Both feed the owner the same callback messages.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "../gio/StatusNotifierItem.h"
+#include "Activation.h"
 #include "platform/Debug.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
@@ -53,6 +56,23 @@ std::vector<NetworkPixmap> IconPixmaps(int iconId) {
   return pixmaps;
 }
 
+// Whether an XEmbed system tray runs: a tray owns the screen's tray selection (freedesktop's system tray
+// protocol).
+bool HasXEmbedTray() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  std::string const selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(xdisplay));
+  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
+}
+
+// The picture's name in the icon theme: the package installs icon N as "diduda-vx-N"; a copy of the program
+// without it names none, so hosts that prefer a name to the pixels show the pixels, never another picture.
+std::string IconThemeName(int iconId) {
+  std::string const name = VX_DESKTOP_NAME "-" + std::to_string(iconId);
+  return gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str()) ? name : "";
+}
+
 }  // namespace
 
 class CTrayIcon::Impl {
@@ -83,14 +103,15 @@ class CTrayIcon::Impl {
     g_signal_connect(icon, "button-press-event", G_CALLBACK(Impl::OnPress), this);
     g_signal_connect(icon, "button-release-event", G_CALLBACK(Impl::OnRelease), this);
 
-    gio::StatusNotifierItem::Look look{VX_DESKTOP_NAME, ToUtf8(tip.substr(0, 127)), VX_DESKTOP_NAME,
+    gio::StatusNotifierItem::Look look{VX_DESKTOP_NAME, ToUtf8(tip.substr(0, 127)), IconThemeName(iconId),
                                        IconPixmaps(iconId)};
     gio::StatusNotifierItem::Handlers handlers{
         [this](UINT message, bool hostMenu) { OnItemMouse(message, hostMenu); },
         [this](UINT command) {
           if (CWnd* window = CWnd::FromHandle(ownerHandle)) window->PostMessage(WM_COMMAND, command);
         },
-        [this](bool held) { ShowXEmbed(!held); }};
+        [this](bool held) { ShowXEmbed(!held); },
+        [](std::string const& token) { gtk::OfferActivationToken(token); }};
     item = std::make_unique<gio::StatusNotifierItem>(std::move(look), std::move(handlers));
     item->SetMenu(menu);
     fallbackTimer = g_timeout_add(kWatcherAnswerMs, &Impl::OnWatcherSilent, this);
@@ -103,6 +124,10 @@ class CTrayIcon::Impl {
     if (!icon || bool(gtk_status_icon_get_visible(icon)) == show) return;
     gtk_status_icon_set_visible(icon, show);
     OutputDebugString(show ? L"tray: the XEmbed icon shown" : L"tray: the XEmbed icon hidden");
+    // Stock GNOME has neither: a window hidden by the boss key then has no icon to come back from.
+    if (show && !HasXEmbedTray())
+      OutputDebugString(L"tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden "
+                        L"window comes back through the boss key, a new start of the program or --toggle");
   }
 
   static gboolean OnWatcherSilent(gpointer data) {

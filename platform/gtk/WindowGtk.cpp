@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <vector>
 
+#include "Activation.h"
 #include "ClientFixed.h"
 #include "KeyState.h"
 #include "Keys.h"
@@ -641,9 +642,9 @@ void WindowImpl::ShowTopLevel(CWnd* self, int command) {
     case SW_RESTORE:
       gtk_window_deiconify(window);
       gtk_window_unmaximize(window);
-      gtk_window_present(window);
+      gtk::PresentWindow(window);
       break;
-    default: gtk_window_present(window); break;
+    default: gtk::PresentWindow(window); break;
   }
   if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED) RaiseOwnedWindows(self);
   // Window managers place a new window as they see fit; a window the program placed goes back there.
@@ -769,7 +770,7 @@ std::wstring CWnd::GetWindowText() const {
 }
 
 void CWnd::SetForegroundWindow() {
-  if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_present(GTK_WINDOW(m_impl->m_widget));
+  if (Alive(m_impl) && m_impl->m_topLevel) gtk::PresentWindow(GTK_WINDOW(m_impl->m_widget));
 }
 
 void CWnd::SetModal(bool modal) {

@@ -77,6 +77,10 @@ class Item:
     def activate(self):
         self.bus.call(self.name, self.path, ITEM, "Activate", GLib.Variant("(ii)", (10, 10)))
 
+    def provide_activation_token(self, token):
+        """What a host on Wayland does before Activate: hands over a token for the window the click brings."""
+        self.bus.call(self.name, self.path, ITEM, "ProvideXdgActivationToken", GLib.Variant("(s)", (token,)))
+
     def menu_path(self):
         return self.bus.property(self.name, self.path, ITEM, "Menu")
 

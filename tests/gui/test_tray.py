@@ -3,14 +3,17 @@ XEmbed tray (trayer): the item, its properties and its D-Bus menu while a watche
 otherwise, and the move between the two when the watcher or the whole bus comes and goes. Both kinds feed
 the owner the same callbacks."""
 import os
+import shutil
 import signal
 import sys
+import tempfile
 import unittest
 
 from sni import Bus
-from xdriver import Program, click, geometry, key, visible_windows, wait_for
+from xdriver import Program, click, geometry, key, run, visible_windows, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
+SKIN = os.environ["VX_SKIN_DIR"]
 MENU = [(1, "first__one"), (2, "第二"), (3, "third")]  # "_" doubled: it would mark an access key
 
 
@@ -48,8 +51,9 @@ class TrayTest(unittest.TestCase):
         gallery = self.start_gallery()
         item = self.bus.one_item()
         props = item.properties()
+        # No icon theme here has the tray picture's name: the host takes the pixels.
         self.assertEqual((props["Id"], props["Title"], props["ToolTip"][2], props["IconName"], props["Status"]),
-                         ("diduda-vx", "托盘 tray", "托盘 tray", "diduda-vx", "Active"))
+                         ("diduda-vx", "托盘 tray", "托盘 tray", "", "Active"))
         self.assertFalse(props["ItemIsMenu"])
         self.assertEqual([(w, h, len(argb)) for w, h, argb in props["IconPixmap"]],
                          [(s, s, s * s * 4) for s in (16, 24, 32, 48, 64)])
@@ -113,6 +117,8 @@ class TrayTest(unittest.TestCase):
         gallery = self.start_gallery()
         self.bus.one_item()
         self.wait_xembed(gallery, True)
+        # trayer holds the icon: this desktop has a tray (gui.no_tray has none).
+        self.assertEqual([line for line in list(gallery.error_lines.queue) if line.startswith("tray: no tray")], [])
         watcher.process.send_signal(signal.SIGUSR1)
         self.wait_xembed(gallery, False)
 
@@ -132,6 +138,52 @@ class TrayTest(unittest.TestCase):
                 self.click_xembed_icon(gallery)
                 self.assertIsNone(gallery.process.poll())
                 gallery.close()
+
+    def test_the_icon_name_names_the_tray_picture_where_the_icon_theme_has_it(self):
+        # Hosts that prefer a name to the pixels show what the theme has under it: the tray picture (273),
+        # which the package installs under that name, or, where the theme has no such name, the pixels.
+        self.start_watcher()
+        themed = tempfile.mkdtemp(prefix="vx-icons-")
+        self.addCleanup(shutil.rmtree, themed, ignore_errors=True)
+        apps = os.path.join(themed, "icons", "hicolor", "32x32", "apps")
+        os.makedirs(apps)
+        shutil.copy(os.path.join(SKIN, "icon-273-32.png"), os.path.join(apps, "diduda-vx-273.png"))
+        cases = [("the theme has the tray picture", themed, "diduda-vx-273"),
+                 ("no theme has it", os.path.join(themed, "none"), "")]
+        for what, data_home, name in cases:
+            with self.subTest(what):
+                gallery = self.start_gallery(self.bus.env(dict(os.environ, XDG_DATA_HOME=data_home)))
+                self.assertEqual(self.bus.one_item().properties()["IconName"], name)
+                gallery.close()
+                wait_for(lambda: not self.bus.items(), what="the item gone")
+
+    def test_a_hosts_click_brings_the_window_forward_with_the_hosts_token_and_the_time(self):
+        self.start_watcher()
+        gallery = self.start_gallery()
+        window = gallery.window()
+        other = Program(GALLERY, "buttons")
+        self.addCleanup(other.close)
+        other_window = other.window()
+        x, y, _, _ = geometry(other_window)
+        click(x + 400, y + 5)
+        wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(other_window), what="the other window's focus")
+        messages = Program(sys.executable, os.path.join(os.path.dirname(__file__), "x_root_messages.py"))
+        self.addCleanup(messages.close)
+        self.assertEqual(messages.line(), "ready")
+        item = self.bus.one_item()
+        item.provide_activation_token("vx-token-7")
+        item.activate()
+        self.assertEqual(gallery.line(), "tray 0x0201")
+        wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(window), what="the focus on the window")
+        # The token is the window's startup id, which the window manager matches with the desktop's activation.
+        self.assertIn('"vx-token-7"', run("xprop", "-id", str(window), "_NET_STARTUP_ID"))
+        # One request to activate the window, from an application (1), with the X server's time, not 0.
+        first = messages.line()
+        while not first.startswith("_NET_ACTIVE_WINDOW "):
+            first = messages.line()
+        active = [first.split()] + [line.split() for line in messages.rest() if line.startswith("_NET_ACTIVE_WINDOW ")]
+        self.assertEqual([(int(m[1]), m[2]) for m in active], [(window, "1")])
+        self.assertGreater(int(active[0][3]), 0)
 
 
 if __name__ == "__main__":

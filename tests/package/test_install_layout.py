@@ -44,16 +44,22 @@ class InstallLayoutTest(unittest.TestCase):
         files = sorted(os.path.relpath(os.path.join(top, name), self.prefix)
                        for top, _, names in os.walk(self.prefix) for name in names)
         expected = sorted(["bin/diduda-vx", ENTRY, "share/icons/hicolor/scalable/apps/diduda-vx.svg",
-                           "share/man/man6/diduda-vx.6.gz"] +
-                          [f"share/icons/hicolor/{s}x{s}/apps/diduda-vx.png" for s in SIZES])
+                           "share/icons/hicolor/scalable/apps/diduda-vx-273.svg", "share/man/man6/diduda-vx.6.gz"] +
+                          [f"share/icons/hicolor/{s}x{s}/apps/diduda-vx{n}.png" for s in SIZES for n in ("", "-273")])
         self.assertEqual(files, expected)
         with open(PROGRAM, "rb") as built, open(self.path("bin/diduda-vx"), "rb") as installed:
             self.assertTrue(built.read() == installed.read(), "the installed program differs from the signed build")
         self.assertEqual(os.stat(self.path("bin/diduda-vx")).st_mode & 0o777, 0o755)
+        # The window's icon (180) under the program's name, the tray picture (273) under the name the tray item
+        # gives StatusNotifier hosts.
         for size in SIZES:
-            with self.subTest(size=size):
-                self.assertEqual(png_size(self.path(f"share/icons/hicolor/{size}x{size}/apps/diduda-vx.png")),
-                                 (size, size))
+            for name, picture in (("diduda-vx", 180), ("diduda-vx-273", 273)):
+                with self.subTest(size=size, name=name):
+                    installed = self.path(f"share/icons/hicolor/{size}x{size}/apps/{name}.png")
+                    self.assertEqual(png_size(installed), (size, size))
+                    with open(installed, "rb") as f, \
+                            open(os.path.join(BUILD, f"res/skin/icon-{picture}-{size}.png"), "rb") as built:
+                        self.assertTrue(f.read() == built.read(), f"{name} is not picture {picture}")
 
     def test_the_menu_entry_is_valid_and_names_what_is_installed(self):
         validation = subprocess.run(["desktop-file-validate", self.path(ENTRY)], capture_output=True, text=True)

@@ -1,6 +1,7 @@
 """Hotkeys on a Wayland session go through the desktop portal: they reach the program while a native Wayland
-window has the focus, each refusal of the portal leaves a running program that says why, a new process is not
-asked again, and two processes asking for the same keys both go on."""
+window has the focus, each refusal of the portal leaves a running program that says why (and, short of the
+player's no, the X key grab, which works while an X11 window has the focus), a new process is not asked again,
+and two processes asking for the same keys both go on."""
 import json
 import os
 import shutil
@@ -9,10 +10,11 @@ import tempfile
 import time
 import unittest
 
-from wldriver import Keyboard, backend_lines, backend_mode, focus_foot
+from wldriver import Keyboard, backend_lines, backend_mode, click, focus_foot, focused, x11_node
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
+GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
 
 
 class PortalHotkeyTest(unittest.TestCase):
@@ -74,20 +76,40 @@ class PortalHotkeyTest(unittest.TestCase):
         self.assertEqual(program.line(), "hotkey 2 0 0x79")
         self.assertEqual(program.rest(), [])
 
+    def focus_an_x11_window(self):
+        """Gives the keyboard focus to an X11 window (the gallery's buttons) through a click of the seat."""
+        other = Program(GALLERY, "buttons", env=self.env)
+        self.addCleanup(other.close)
+        window = other.window()
+        node = wait_for(lambda: x11_node(window), what="the X11 window in sway's tree")
+        rect = node["rect"]
+        click(rect["x"] + rect["width"] // 2, rect["y"] + 5)
+        wait_for(lambda: (focused() or {}).get("window") == window, what="the X11 window's focus")
+
     def test_a_refusing_portal_leaves_a_running_program_that_says_why(self):
-        # The frontend turns a failing backend into the answer "ended" (2).
-        cases = [("decline", "the player declined the shortcuts"), ("error", "the desktop portal ended the request")]
-        for mode, reason in cases:
+        # The frontend turns a failing backend into the answer "ended" (2). A refusal other than the player's
+        # leaves the X grab, which sees the keys while an X11 window has the focus.
+        cases = [("decline", "the player declined the shortcuts", []),
+                 ("error", "the desktop portal ended the request",
+                  [f"hotkey 2 {GRABBED}the desktop portal did not bind it",
+                   f"hotkey 3 {GRABBED}the desktop portal did not bind it"])]
+        for mode, reason, grabbed in cases:
             with self.subTest(mode=mode):
+                shutil.rmtree(os.path.join(self.home, "config", "diduda-vx"), ignore_errors=True)
                 backend_mode(mode)
                 program = self.hotkeys()
-                self.assertEqual(self.debug_lines(program, 2),
-                                 [f'hotkey 2 "F10" not bound by the desktop portal: {reason}',
-                                  f'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: {reason}'])
+                self.assertEqual(self.debug_lines(program, 2 + len(grabbed)),
+                                 sorted([f'hotkey 2 "F10" not bound by the desktop portal: {reason}',
+                                         f'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: {reason}'] +
+                                        grabbed))
                 focus_foot()
                 self.keyboard.key("F10")
                 time.sleep(0.5)
                 self.assertIsNone(program.process.poll())
+                if grabbed:
+                    self.focus_an_x11_window()
+                    self.keyboard.key("F10")
+                    self.assertEqual(program.line(), "hotkey 2 0 0x79")
                 self.assertEqual(program.rest(), [])
 
     def test_a_late_answer_binds_the_keys_and_no_answer_leaves_the_program_going(self):
@@ -136,10 +158,13 @@ class PortalHotkeyTest(unittest.TestCase):
         self.debug_lines(first, 2)
         asks = len(backend_lines("asks.log"))
         second = self.hotkeys()
-        # The keys are the first process's: the desktop gives the second no trigger, and it goes on without.
-        self.assertEqual(self.debug_lines(second, 2),
-                         ['hotkey 2 "F10" not bound by the desktop portal: the desktop gave it no trigger',
-                          'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: the desktop gave it no trigger'])
+        # The keys are the first process's: the desktop gives the second no trigger, and it goes on with the X
+        # grab, which the desktop's own binding keeps from every key press while the first one runs.
+        self.assertEqual(self.debug_lines(second, 4),
+                         sorted(['hotkey 2 "F10" not bound by the desktop portal: the desktop gave it no trigger',
+                                 'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal: the desktop gave it no trigger',
+                                 f"hotkey 2 {GRABBED}the desktop portal did not bind it",
+                                 f"hotkey 3 {GRABBED}the desktop portal did not bind it"]))
         focus_foot()
         self.keyboard.key("F10")
         self.assertEqual(first.line(), "hotkey 2 0 0x79")

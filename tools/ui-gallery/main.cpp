@@ -9,7 +9,8 @@
 //   vx-ui-gallery tray                        a window with a tray icon whose menu is "first_one", "第二",
 //                                             "third"; prints "tray 0xMMMM" for each callback (mouse
 //                                             message), "command N" for each chosen item; a right click
-//                                             answers with the menu plus "右键 N" (the Nth right click)
+//                                             answers with the menu plus "右键 N" (the Nth right click);
+//                                             a left click shows the window and brings it to the front
 //   vx-ui-gallery work-area                   prints "work area LEFT TOP RIGHT BOTTOM" and ends
 //   vx-ui-gallery settings-path               prints where the settings file is read from
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
@@ -100,6 +101,11 @@ class CTrayWindow : public platform::CWnd {
     OnMessage(WM_TRAY, [this](platform::WPARAM, platform::LPARAM lParam) {
       unsigned const mouse = unsigned(lParam & 0xFFFF);
       std::printf("tray 0x%04X\n", mouse);
+      // As the main window does: a left click shows the window and brings it to the front.
+      if (mouse == platform::WM_LBUTTONDOWN) {
+        if (!IsWindowVisible()) ShowWindow(platform::SW_SHOW);
+        SetForegroundWindow();
+      }
       if (mouse == platform::WM_RBUTTONUP) {
         auto items = Menu();
         items.push_back({4, L"右键 " + std::to_wstring(++m_rightClicks)});

@@ -1,0 +1,121 @@
+"""Drives the GNOME rig (with-gnome.sh) as a person would: keys and the pointer through Mutter's remote-desktop
+interface (the seat's own, as GNOME's remote desktop feeds them), the shell's screenshots, and a native Wayland
+window that can take the focus."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from gi.repository import Gio, GLib
+
+from xdriver import Program, run, wait_for
+
+REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+SESSION = REMOTE_DESKTOP + ".Session"
+BUTTON_LEFT = 0x110  # evdev's BTN_LEFT
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def shell_eval(code):
+    """Runs JavaScript in the shell (the rig runs it in unsafe mode); for setting the stage, never for what a
+    test checks."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    ok, result = bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                               GLib.Variant("(s)", (code,)), GLib.VariantType("(bs)"), 0, 5000, None).unpack()
+    if not ok:
+        raise AssertionError(f"the shell refused {code!r}: {result}")
+    return result
+
+
+def leave_overview():
+    """The shell starts in its overview, where keys go to its search field."""
+    shell_eval("Main.overview.hide(); 1")
+    wait_for(lambda: shell_eval("Main.overview.visible") == "false", what="the overview gone")
+
+
+def active_x11_window():
+    value = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")[-1].strip()
+    return int(value, 16) if value.startswith("0x") else 0
+
+
+def top_bar(width=1280, height=32):
+    """The top bar's pixels (RGB), from the shell's own screenshot."""
+    with tempfile.TemporaryDirectory() as folder:
+        shot = os.path.join(folder, "shot.png")
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+                        "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false",
+                        "false", shot], check=True, capture_output=True)
+        return subprocess.run(["convert", shot, "-crop", f"{width}x{height}+0+0", "rgb:-"], check=True,
+                              capture_output=True).stdout
+
+
+def changed_columns(before, after, first, width=1280, height=32):
+    """The columns from `first` on where two pictures of the top bar differ."""
+    def differs(x):
+        return any(before[(y * width + x) * 3:(y * width + x) * 3 + 3] != after[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                   for y in range(4, height - 4))
+    return [x for x in range(first, width) if differs(x)]
+
+
+class Seat:
+    """Keys and the pointer as the seat's: a remote-desktop session of Mutter, kept open for the test. Made before
+    the windows a test looks at: the session puts an indicator of its own into the top bar."""
+
+    def __init__(self):
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.session = self._call("/org/gnome/Mutter/RemoteDesktop", REMOTE_DESKTOP, "CreateSession", None,
+                                  "(o)")[0]
+        self._call(self.session, SESSION, "Start")
+        # The first key only hands XWayland the keymap: a harmless one goes first.
+        self.key(0xffe1)
+
+    def _call(self, path, interface, method, args=None, reply=None):
+        result = self.bus.call_sync(REMOTE_DESKTOP, path, interface, method, args,
+                                    GLib.VariantType(reply) if reply else None, 0, 5000, None)
+        return result.unpack() if result is not None else None
+
+    def key(self, *keysyms):
+        """Presses the key symbols together, then lets them go in the other order."""
+        for keysym in keysyms:
+            self._call(self.session, SESSION, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
+        for keysym in reversed(keysyms):
+            self._call(self.session, SESSION, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
+        time.sleep(0.2)
+
+    def pointer_to(self, x, y, width=1280):
+        """Moves the pointer to (x, y) by relative motion from the top-right corner (absolute motion would need a
+        screen-cast stream; the top-left corner is the shell's hot corner)."""
+        # The seat's pointer may take a moment to appear: the corner is sought twice.
+        for _ in range(2):
+            for _ in range(40):
+                self._call(self.session, SESSION, "NotifyPointerMotionRelative",
+                           GLib.Variant("(dd)", (60.0, -40.0)))
+            time.sleep(0.3)
+        # Then in steps of a pixel or two, slowly: a fast move would be accelerated by an amount that depends
+        # on the timing.
+        dx, dy = x - (width - 1), y
+        steps = max(abs(dx), abs(dy)) // 2 or 1
+        for step in range(1, steps + 1):
+            ddx = dx * step // steps - dx * (step - 1) // steps
+            ddy = dy * step // steps - dy * (step - 1) // steps
+            self._call(self.session, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(ddx), float(ddy))))
+            time.sleep(0.005)
+        time.sleep(0.3)
+
+    def double_click(self):
+        for _ in range(2):
+            for state in (True, False):
+                self._call(self.session, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (BUTTON_LEFT, state)))
+            time.sleep(0.08)
+
+    def close(self):
+        self._call(self.session, SESSION, "Stop")
+
+
+def native_window():
+    """A GTK window on the Wayland display, which takes the focus as it appears; prints "ready" once mapped."""
+    window = Program(sys.executable, os.path.join(HERE, "native_window.py"),
+                     env=dict(os.environ, GDK_BACKEND="wayland"))
+    assert window.line() == "ready"
+    return window

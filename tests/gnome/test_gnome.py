@@ -1,0 +1,147 @@
+"""The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
+extension's host, whose double click brings the window forward with the focus, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
+GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
+maximised window's work area below the top bar."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from gnome_driver import Seat, active_x11_window, changed_columns, leave_overview, native_window, top_bar
+from xdriver import Program, wait_for
+
+GALLERY = os.environ["VX_GALLERY"]
+F10, F11 = 0xffc7, 0xffc8
+GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
+NO_PORTAL = "the desktop portal offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)"
+
+
+class GnomeCase(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vx-gnome-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        self.env.pop("DIDUDA_VX_BRANDING", None)
+
+    def tray_lines(self, seconds):
+        """The gallery's tray debug lines over its first seconds."""
+        gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual(gallery.line(), "ready")
+        time.sleep(seconds)
+        gallery.close()
+        return [line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")]
+
+
+class Session(GnomeCase):
+    """With or without the extension."""
+
+    # What the program says of each hotkey, in order: GNOME's own portal has no GlobalShortcuts.
+    def expected_hotkey_lines(self):
+        return [f"hotkey 2 {GRABBED}{NO_PORTAL}", f"hotkey 3 {GRABBED}{NO_PORTAL}"]
+
+    def test_the_hotkeys_are_x_grabs_that_see_keys_while_a_window_of_ours_has_the_focus(self):
+        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
+                              text=True).stdout.strip()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", newline="") as f:
+            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
+        program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
+        self.addCleanup(program.close)
+        self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
+        expected = self.expected_hotkey_lines()
+        self.assertEqual([program.error_line() for _ in expected], expected)
+        leave_overview()
+        keyboard = Seat()
+        self.addCleanup(keyboard.close)
+        # A native Wayland window has the focus: GNOME 43 keeps F10 from the program.
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
+        keyboard.key(F10)
+        # A window of the program has the focus: F11 reaches the program through its grab.
+        other = Program(GALLERY, "buttons", env=self.env)
+        self.addCleanup(other.close)
+        window = other.window()
+        wait_for(lambda: active_x11_window() == window, what="the X11 window's focus")
+        keyboard.key(F11)
+        self.assertEqual(program.line(), "hotkey 3 0 0x7A")
+        self.assertEqual(program.rest(), [])
+
+    def test_the_work_area_leaves_the_top_bar_free(self):
+        answer = subprocess.run([GALLERY, "work-area"], env=self.env, check=True, capture_output=True,
+                                text=True).stdout.split()
+        self.assertEqual(answer[:2], ["work", "area"])
+        left, top, right, bottom = (int(v) for v in answer[2:])
+        self.assertEqual((left, right, bottom), (0, 1280, 800))
+        self.assertGreater(top, 0, "the top bar's height")
+
+class WithAppIndicator(GnomeCase):
+    """with-gnome.sh as it is: the extension on."""
+
+    def test_the_icon_in_the_top_bar_brings_the_window_forward_with_the_focus(self):
+        leave_overview()
+        seat = Seat()
+        self.addCleanup(seat.close)
+        time.sleep(2)  # the remote-desktop session's indicator in the top bar
+        empty = top_bar()
+        gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual(gallery.line(), "ready")
+        window = gallery.window()
+        self.assertRegex(gallery.error_line(),
+                         r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
+        # The extension draws the icon in the right half of the top bar (the clock changes in the middle).
+        icon = wait_for(lambda: changed_columns(empty, top_bar(), 800), what="the icon in the top bar")
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
+        # The extension passes a double click on as Activate, with an activation token of the shell's. A click
+        # that reaches no host at all (one in three on the rig, with the pointer on the icon) is made again.
+        seat.pointer_to((icon[0] + icon[-1]) // 2, 16)
+        for _ in range(3):
+            seat.double_click()
+            try:
+                wait_for(lambda: "tray 0x0201" in list(gallery.lines.queue), timeout=3, what="Activate")
+                break
+            except AssertionError:
+                self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
+        wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
+        gallery.close()
+        # One Activate (the host also asks for the menu as the first click opens it).
+        self.assertEqual(list(gallery.lines.queue).count("tray 0x0201"), 1, list(gallery.lines.queue))
+        lines = list(gallery.error_lines.queue)
+        # Held all along (the XEmbed icon never showed), and shown with the shell's token.
+        self.assertEqual([line for line in lines if line.startswith("tray: ")], [])
+        self.assertEqual(len([line for line in lines if line.startswith(
+            "window brought forward with the desktop's activation token gnome-shell/")]), 1, lines)
+
+
+class WithoutAppIndicator(GnomeCase):
+    """with-gnome.sh with VX_GNOME_APPINDICATOR=0: GNOME as it ships."""
+
+    def test_without_the_extension_there_is_no_tray_and_the_program_says_so(self):
+        self.assertEqual(self.tray_lines(3)[-2:], [
+            "tray: the XEmbed icon shown",
+            "tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden window comes back "
+            "through the boss key, a new start of the program or --toggle"])
+
+
+
+class WithPlasmasBackend(Session):
+    """with-gnome.sh with VX_GNOME_SECOND_BACKEND=kde: GNOME on a machine that has Plasma installed too. The portal
+    then offers Plasma's GlobalShortcuts on GNOME, and ends the request (2): the hotkeys take the X grab all the
+    same."""
+
+    def expected_hotkey_lines(self):
+        ended = "not bound by the desktop portal: the desktop portal ended the request"
+        did_not_bind = GRABBED + "the desktop portal did not bind it"
+        return [f'hotkey 2 "F10" {ended}', f"hotkey 2 {did_not_bind}", f'hotkey 3 "F11" {ended}',
+                f"hotkey 3 {did_not_bind}"]
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs a command in a private headless Plasma 5.27 session as Debian 12 ships it: kwin_wayland (virtual
+# backend, XWayland, its built-in global shortcuts), kded5 (the StatusNotifier watcher), plasmashell (the panel
+# and its tray), private session and system buses, and xdg-desktop-portal 1.16 with Plasma's backend by D-Bus
+# activation. Everything ends when the command ends. Usage: with-plasma.sh COMMAND [ARGS...]
+#
+# The packages are installed here when missing (they are not among tools/deps.sh's): this rig is run on purpose
+# (ctest -L plasma). /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a container may
+# not grant (its start then fails with EPERM): the rig runs a copy without it, under the same name.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+packages=(kwin-wayland plasma-workspace xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal dbus-x11)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q && apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+workdir=$(mktemp -d /tmp/vx-plasma.XXXXXX)
+mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/bin"
+chmod 0700 "$workdir/run"
+cp /usr/bin/kwin_wayland "$workdir/bin/kwin_wayland"
+pids=()
+cleanup() {
+  status=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "$status" -ne 0 ]; then
+    for log in "$workdir"/logs/*.log; do echo "== $log" >&2; tail -n 30 "$log" >&2; done
+  fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+wait_until() {  # SECONDS WHAT COMMAND...
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || { echo "the rig did not start: $what" >&2; exit 1; }
+    sleep 0.1
+  done
+}
+
+export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"
+export XDG_DATA_HOME="$workdir/home/.local/share" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
+export KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=wayland
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+
+dbus-daemon --session --nofork --address="unix:path=$workdir/run/system_bus" >"$workdir/logs/system-bus.log" 2>&1 &
+pids+=($!)
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$workdir/run/system_bus"
+dbus-daemon --session --nofork --address="unix:path=$workdir/run/bus" >"$workdir/logs/dbus.log" 2>&1 &
+pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$workdir/run/bus"
+wait_until 10 "D-Bus" test -S "$workdir/run/bus"
+
+# KWin starts the session's programs and hands them its displays; the session script writes them down and
+# waits for the end.
+size=${VX_SCREEN:-1280x800}
+width=${size%%x*}
+height=$(echo "${size#*x}" | cut -dx -f1)
+cat >"$workdir/session.sh" <<SESSION
+#!/bin/bash
+echo "\$WAYLAND_DISPLAY \$DISPLAY \${XAUTHORITY:-}" >"$workdir/display"
+dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP KDE_FULL_SESSION \
+  KDE_SESSION_VERSION XDG_SESSION_TYPE
+kded5 >"$workdir/logs/kded.log" 2>&1 &
+plasmashell >"$workdir/logs/plasmashell.log" 2>&1 &
+exec sleep infinity
+SESSION
+chmod +x "$workdir/session.sh"
+"$workdir/bin/kwin_wayland" --virtual --xwayland --width "$width" --height "$height" --socket wayland-vx \
+  --exit-with-session "$workdir/session.sh" >"$workdir/logs/kwin.log" 2>&1 &
+pids+=($!)
+wait_until 40 "kwin_wayland" test -s "$workdir/display"
+read -r WAYLAND_DISPLAY DISPLAY XAUTHORITY <"$workdir/display"
+export WAYLAND_DISPLAY DISPLAY
+if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
+host_up() {
+  gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered |
+    grep -q true
+}
+wait_until 60 "kded5's watcher and plasmashell's tray" host_up
+portal_has() {
+  gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
+    --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.GlobalShortcuts version | grep -q uint32
+}
+wait_until 30 "the desktop portal with Plasma's backend" portal_has
+
+export NO_AT_BRIDGE=1 DIDUDA_VX_DEBUG=1 PYTHONDONTWRITEBYTECODE=1
+export PYTHONPATH="$here/../gui${PYTHONPATH:+:$PYTHONPATH}"
+unset GDK_BACKEND
+"$@"
