@@ -204,8 +204,14 @@ void Finish(unsigned number, std::string const& failure, guint32 code, GVariant*
   request.answer(request.batch, failure, code, results);
 }
 
+// The bus delivers only the portal's own Response (the subscription names it as sender); its arguments are
+// checked all the same, and an answer of another form is a failed request.
 void OnResponse(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters,
                 gpointer number) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) {
+    Finish(GPOINTER_TO_UINT(number), "the desktop portal answered with arguments of another form", 2, nullptr);
+    return;
+  }
   guint32 code = 2;
   GVariant* results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &code, &results);

@@ -10,6 +10,7 @@ and offers GlobalShortcuts (CreateSession, ListShortcuts, BindShortcuts) in the 
   empty       BindShortcuts answers without a list of shortcuts
   error       BindShortcuts fails with a D-Bus error
   never       BindShortcuts never answers
+  garbled     BindShortcuts' Response carries arguments of another form than (ua{sv})
 
 Every call is a JSON line in the file named by --log: method, the session's handle token and the shortcuts
 given (id and preferred trigger); a settings page or dialog that a desktop would open is a line "dialog".
@@ -37,7 +38,7 @@ XML = f"""<node><interface name="{SHORTCUTS}">
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--dialect", default="documented",
-                    choices=["documented", "plasma", "ended", "decline", "empty", "error", "never"])
+                    choices=["documented", "plasma", "ended", "decline", "empty", "error", "never", "garbled"])
 parser.add_argument("--taken", action="append", default=[], help="a trigger the desktop gives to nobody")
 parser.add_argument("--log", default=None)
 arguments = parser.parse_args()
@@ -105,6 +106,9 @@ def on_call(connection, sender, path, interface, method, args, invocation):
         GLib.idle_add(respond, handle, 1, {})
     elif arguments.dialect == "empty":
         GLib.idle_add(respond, handle, 0, {})
+    elif arguments.dialect == "garbled":
+        GLib.idle_add(lambda: bus.emit_signal(None, handle, "org.freedesktop.portal.Request", "Response",
+                                              GLib.Variant("(s)", ("shortcuts",))))
     elif arguments.dialect != "never":
         bind(session, given)
         GLib.idle_add(respond, handle, 0, {"shortcuts": listed(session)})

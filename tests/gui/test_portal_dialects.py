@@ -122,6 +122,7 @@ class PortalDialectTest(unittest.TestCase):
             ("ended", not_bound("the desktop portal ended the request"), grabbed),
             ("empty", not_bound("the desktop left it out"), grabbed),
             ("error", not_bound("the desktop portal failed: the fake portal refuses"), grabbed),
+            ("garbled", not_bound("the desktop portal answered with arguments of another form"), grabbed),
             ("never", ['hotkey 2 "F10" not bound by the desktop portal yet: no answer in 5 s',
                        'hotkey 3 "CTRL+SHIFT+a" not bound by the desktop portal yet: no answer in 5 s'], late),
             ("decline", not_bound("the player declined the shortcuts"), []),
