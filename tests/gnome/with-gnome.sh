@@ -14,38 +14,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packages=(gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome gnome-shell-extension-appindicator dbus-x11)
 [ "${VX_GNOME_SECOND_BACKEND:-}" != kde ] || packages+=(xdg-desktop-portal-kde)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q && apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
-fi
 
 workdir=$(mktemp -d /tmp/vx-gnome.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/portals"
 chmod 0700 "$workdir/run"
-pids=()
-cleanup() {
-  status=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    for log in "$workdir"/logs/*.log; do echo "== $log" >&2; tail -n 30 "$log" >&2; done
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-wait_until() {  # SECONDS WHAT COMMAND...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "the rig did not start: $what" >&2; exit 1; }
-    sleep 0.1
-  done
-}
+source "$here/../support/desktop-rig.sh"
+rig_install "${packages[@]}"
 
 export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"
 export XDG_DATA_HOME="$workdir/home/.local/share" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland

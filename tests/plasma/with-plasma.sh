@@ -10,39 +10,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packages=(kwin-wayland plasma-workspace xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal dbus-x11)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q && apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
-fi
 
 workdir=$(mktemp -d /tmp/vx-plasma.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/bin"
 chmod 0700 "$workdir/run"
+source "$here/../support/desktop-rig.sh"
+rig_install "${packages[@]}"
 cp /usr/bin/kwin_wayland "$workdir/bin/kwin_wayland"
-pids=()
-cleanup() {
-  status=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    for log in "$workdir"/logs/*.log; do echo "== $log" >&2; tail -n 30 "$log" >&2; done
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-wait_until() {  # SECONDS WHAT COMMAND...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "the rig did not start: $what" >&2; exit 1; }
-    sleep 0.1
-  done
-}
 
 export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"
 export XDG_DATA_HOME="$workdir/home/.local/share" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
