@@ -1,20 +1,17 @@
 """Drives the GNOME rig (with-gnome.sh) as a person would: keys and the pointer through Mutter's remote-desktop
-interface (the seat's own, as GNOME's remote desktop feeds them), the shell's screenshots, and a native Wayland
-window that can take the focus."""
+interface (the seat's own, as GNOME's remote desktop feeds them) and the shell's screenshots."""
 import os
 import subprocess
-import sys
 import tempfile
 import time
 
 from gi.repository import Gio, GLib
 
-from xdriver import Program, run, wait_for
+from xdriver import wait_for
 
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
 SESSION = REMOTE_DESKTOP + ".Session"
 BUTTON_LEFT = 0x110  # evdev's BTN_LEFT
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def shell_eval(code):
@@ -34,11 +31,6 @@ def leave_overview():
     wait_for(lambda: shell_eval("Main.overview.visible") == "false", what="the overview gone")
 
 
-def active_x11_window():
-    value = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")[-1].strip()
-    return int(value, 16) if value.startswith("0x") else 0
-
-
 def top_bar(width=1280, height=32):
     """The top bar's pixels (RGB), from the shell's own screenshot."""
     with tempfile.TemporaryDirectory() as folder:
@@ -48,14 +40,6 @@ def top_bar(width=1280, height=32):
                         "false", shot], check=True, capture_output=True)
         return subprocess.run(["convert", shot, "-crop", f"{width}x{height}+0+0", "rgb:-"], check=True,
                               capture_output=True).stdout
-
-
-def changed_columns(before, after, first, width=1280, height=32):
-    """The columns from `first` on where two pictures of the top bar differ."""
-    def differs(x):
-        return any(before[(y * width + x) * 3:(y * width + x) * 3 + 3] != after[(y * width + x) * 3:(y * width + x) * 3 + 3]
-                   for y in range(4, height - 4))
-    return [x for x in range(first, width) if differs(x)]
 
 
 class Seat:
@@ -112,10 +96,3 @@ class Seat:
     def close(self):
         self._call(self.session, SESSION, "Stop")
 
-
-def native_window():
-    """A GTK window on the Wayland display, which takes the focus as it appears; prints "ready" once mapped."""
-    window = Program(sys.executable, os.path.join(HERE, "native_window.py"),
-                     env=dict(os.environ, GDK_BACKEND="wayland"))
-    assert window.line() == "ready"
-    return window

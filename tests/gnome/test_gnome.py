@@ -9,7 +9,8 @@ import tempfile
 import time
 import unittest
 
-from gnome_driver import Seat, active_x11_window, changed_columns, leave_overview, native_window, top_bar
+from gnome_driver import Seat, leave_overview, top_bar
+from rig_windows import active_x11_window, changed_columns, native_window, viewable
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
@@ -25,6 +26,13 @@ class GnomeCase(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
+
+    def write_hotkey_settings(self):
+        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
+                              text=True).stdout.strip()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", newline="") as f:
+            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
 
     def tray_lines(self, seconds):
         """The gallery's tray debug lines over its first seconds."""
@@ -44,11 +52,7 @@ class Session(GnomeCase):
         return [f"hotkey 2 {GRABBED}{NO_PORTAL}", f"hotkey 3 {GRABBED}{NO_PORTAL}"]
 
     def test_the_hotkeys_are_x_grabs_that_see_keys_while_a_window_of_ours_has_the_focus(self):
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
+        self.write_hotkey_settings()
         program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
         self.addCleanup(program.close)
         self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
@@ -82,20 +86,26 @@ class Session(GnomeCase):
 class WithAppIndicator(GnomeCase):
     """with-gnome.sh as it is: the extension on."""
 
-    def test_the_icon_in_the_top_bar_brings_the_window_forward_with_the_focus(self):
+    def test_after_the_boss_key_the_icon_in_the_top_bar_brings_the_window_back_in_front_with_the_focus(self):
+        self.write_hotkey_settings()
         leave_overview()
         seat = Seat()
         self.addCleanup(seat.close)
         time.sleep(2)  # the remote-desktop session's indicator in the top bar
         empty = top_bar()
-        gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
+        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
-        self.assertEqual(gallery.line(), "ready")
+        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
         window = gallery.window()
-        self.assertRegex(gallery.error_line(),
-                         r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
         # The extension draws the icon in the right half of the top bar (the clock changes in the middle).
-        icon = wait_for(lambda: changed_columns(empty, top_bar(), 800), what="the icon in the top bar")
+        icon = wait_for(lambda: changed_columns(empty, top_bar(), range(800, 1280), 1280, 32),
+                        what="the icon in the top bar")
+        # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
+        wait_for(lambda: active_x11_window() == window, what="the window's focus")
+        seat.key(F10)
+        self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
+        self.assertFalse(viewable(window))
+        # ... and with a native window in front, F10 no longer reaches the program: the icon is the way back.
         native = native_window()
         self.addCleanup(native.close)
         wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
@@ -110,12 +120,13 @@ class WithAppIndicator(GnomeCase):
             except AssertionError:
                 self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
         wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
+        self.assertTrue(viewable(window))
         gallery.close()
         # One Activate (the host also asks for the menu as the first click opens it).
         self.assertEqual(list(gallery.lines.queue).count("tray 0x0201"), 1, list(gallery.lines.queue))
         lines = list(gallery.error_lines.queue)
         # Held all along (the XEmbed icon never showed), and shown with the shell's token.
-        self.assertEqual([line for line in lines if line.startswith("tray: ")], [])
+        self.assertEqual([line for line in lines if line.startswith("tray: ")][1:], [], lines)
         self.assertEqual(len([line for line in lines if line.startswith(
             "window brought forward with the desktop's activation token gnome-shell/")]), 1, lines)
 

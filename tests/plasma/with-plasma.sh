@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command in a private headless Plasma 5.27 session as Debian 12 ships it: kwin_wayland (virtual
-# backend, XWayland, its built-in global shortcuts), kded5 (the StatusNotifier watcher), plasmashell (the panel
-# and its tray), private session and system buses, and xdg-desktop-portal 1.16 with Plasma's backend by D-Bus
-# activation. Everything ends when the command ends. Usage: with-plasma.sh COMMAND [ARGS...]
+# backend, XWayland, its built-in global shortcuts), kded5 (the StatusNotifier watcher), plasmashell with
+# Plasma's desktop layout (the bottom panel with tasks, tray and clock), private session and system buses, and
+# xdg-desktop-portal 1.16 with Plasma's backend by D-Bus activation. Everything ends when the command ends.
+# Usage: with-plasma.sh COMMAND [ARGS...]
 #
 # The packages are installed here when missing (they are not among tools/deps.sh's): this rig is run on purpose
 # (ctest -L plasma). /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a container may
-# not grant (its start then fails with EPERM): the rig runs a copy without it, under the same name.
+# not grant (its start then fails with EPERM): the rig runs a copy without it, under the same name. This KWin
+# skips its permission checks, so that the tests' own programs get its fake input (kwin_input.py) and its
+# screenshots (plasma_driver.py), which a desktop grants only to programs it knows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-packages=(kwin-wayland plasma-workspace xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal dbus-x11)
+packages=(kwin-wayland plasma-workspace plasma-desktop xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal dbus-x11)
 
 workdir=$(mktemp -d /tmp/vx-plasma.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/bin"
@@ -46,7 +49,8 @@ plasmashell >"$workdir/logs/plasmashell.log" 2>&1 &
 exec sleep infinity
 SESSION
 chmod +x "$workdir/session.sh"
-"$workdir/bin/kwin_wayland" --virtual --xwayland --width "$width" --height "$height" --socket wayland-vx \
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+  "$workdir/bin/kwin_wayland" --virtual --xwayland --width "$width" --height "$height" --socket wayland-vx \
   --exit-with-session "$workdir/session.sh" >"$workdir/logs/kwin.log" 2>&1 &
 pids+=($!)
 wait_until 40 "kwin_wayland" test -s "$workdir/display"
@@ -59,6 +63,10 @@ host_up() {
     grep -q true
 }
 wait_until 60 "kded5's watcher and plasmashell's tray" host_up
+panel_up() {  # KWin takes the panel's strip out of the X work area
+  xprop -root _NET_WORKAREA | grep -q "= 0, 0, $width, [0-9]" && ! xprop -root _NET_WORKAREA | grep -q ", $height\$"
+}
+wait_until 30 "plasmashell's panel" panel_up
 portal_has() {
   gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
     --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.GlobalShortcuts version | grep -q uint32

@@ -11,6 +11,10 @@
 //                                             message), "command N" for each chosen item; a right click
 //                                             answers with the menu plus "右键 N" (the Nth right click);
 //                                             a left click shows the window and brings it to the front
+//   vx-ui-gallery boss-key                    the tray window with the hotkeys of the settings file, as
+//                                             "hotkeys" prints them; the boss key (2) hides the window or
+//                                             shows it, as the main window's does, and prints "hidden" or
+//                                             "shown" after the hotkey's line
 //   vx-ui-gallery work-area                   prints "work area LEFT TOP RIGHT BOTTOM" and ends
 //   vx-ui-gallery settings-path               prints where the settings file is read from
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
@@ -20,6 +24,7 @@
 //                                             prints "login chose ADDRESS" when it ends
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -122,13 +127,36 @@ class CTrayWindow : public platform::CWnd {
   int m_rightClicks = 0;
 };
 
-int ShowTray() {
-  CTrayWindow window;
+// The tray window with the boss key: the window goes and comes back as the main window does with it.
+class CBossKeyWindow : public CTrayWindow {
+ public:
+  CBossKeyWindow() {
+    OnMessage(platform::WM_HOTKEY, [this](platform::WPARAM wParam, platform::LPARAM lParam) {
+      std::printf("hotkey %d %u 0x%02X\n", int(wParam), unsigned(lParam & 0xFFFF),
+                  unsigned((lParam >> 16) & 0xFFFF));
+      if (wParam == mainwnd::HOTKEY_ID_BOSSKEY) {
+        bool const shown = !IsWindowVisible();
+        ShowWindow(shown ? platform::SW_SHOW : platform::SW_HIDE);
+        std::printf("%s\n", shown ? "shown" : "hidden");
+      }
+      return platform::LRESULT{0};
+    });
+  }
+};
+
+int ShowTray(bool withBossKey) {
+  std::unique_ptr<CTrayWindow> const owned =
+      withBossKey ? std::make_unique<CBossKeyWindow>() : std::make_unique<CTrayWindow>();
+  CTrayWindow& window = *owned;
   if (!window.CreateTopLevel(nullptr, {100, 100, 400, 200}, L"vx-ui-gallery tray")) return 1;
   window.ShowWindow(platform::SW_SHOW);
   platform::CTrayIcon icon;
   icon.SetMenu(CTrayWindow::Menu());
   if (!icon.Add(&window, CTrayWindow::WM_TRAY, 273, L"托盘 tray")) return 1;
+  if (withBossKey)
+    for (auto const& hotkey : mainwnd::RegisterConfiguredHotkeys(&window))
+      std::printf("%s %d %s\n", hotkey.registered ? "registered" : "refused", hotkey.id,
+                  platform::ToUtf8(hotkey.text).c_str());
   std::printf("ready\n");
   return platform::RunMessageLoop();
 }
@@ -169,7 +197,8 @@ int main(int argc, char** argv) {
   if (what == "buttons") return ShowButtons();
   if (what == "mask") return ShowMask(argc, argv);
   if (what == "hotkeys") return RegisterHotkeys();
-  if (what == "tray") return ShowTray();
+  if (what == "tray") return ShowTray(false);
+  if (what == "boss-key") return ShowTray(true);
   if (what == "work-area") {
     platform::Rect const area = platform::GetWorkArea();
     std::printf("work area %d %d %d %d\n", area.left, area.top, area.right, area.bottom);
@@ -179,6 +208,6 @@ int main(int argc, char** argv) {
   if (what == "login") return RunLogin();
   std::fprintf(stderr,
                "usage: vx-ui-gallery messagebox [title] [text] | buttons | mask X Y W H | hotkeys |"
-               " tray | work-area | settings-path | cache-clean FIRST SECOND [--without-view] | login\n");
+               " tray | boss-key | work-area | settings-path | cache-clean FIRST SECOND [--without-view] | login\n");
   return 2;
 }
