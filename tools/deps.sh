@@ -14,6 +14,13 @@ VX_PACKAGES=(
   sway xwayland waybar foot grim xdg-desktop-portal python3-dbus libxkbcommon0 acl
   clang libclang-rt-14-dev llvm
 )
+# The desktop rigs' (tests/gnome, tests/plasma): test.sh installs them with the rest; a rig run by itself
+# installs its own when missing.
+VX_GNOME_PACKAGES=(gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome gnome-shell-extension-appindicator dbus-x11)
+VX_PLASMA_PACKAGES=(
+  kwin-wayland plasma-workspace plasma-desktop xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal
+  dbus-x11
+)
 
 vx_install_missing_packages() {
   local missing=()

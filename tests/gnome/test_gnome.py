@@ -1,7 +1,8 @@
 """The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
-extension's host, whose double click brings the window forward with the focus, or no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no
-GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
-maximised window's work area below the top bar."""
+extension's host, whose double click brings the window hidden by the boss key back in front with the focus, or
+no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no GlobalShortcuts, which see
+keys while a window of ours has the focus and not while a native one has it; the maximised window's work area
+below the top bar."""
 import os
 import shutil
 import subprocess
@@ -103,7 +104,11 @@ class WithAppIndicator(GnomeCase):
         # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
         seat.key(F10)
-        self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
+        seen = [gallery.line()]
+        while seen[-1] != "hidden":
+            seen.append(gallery.line())
+        # (The extension may open the item's menu ahead, which reaches the program as a right click's.)
+        self.assertEqual([line for line in seen if line != "tray 0x0205"], ["hotkey 2 0 0x79", "hidden"])
         self.assertFalse(viewable(window))
         # ... and with a native window in front, F10 no longer reaches the program: the icon is the way back.
         native = native_window()

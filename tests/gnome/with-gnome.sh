@@ -7,18 +7,17 @@
 # The portal sees GNOME's own backends only; VX_GNOME_SECOND_BACKEND=kde adds Plasma's, as on a machine that has
 # both desktops installed (xdg-desktop-portal 1.16 then offers Plasma's GlobalShortcuts on GNOME too).
 #
-# The packages are installed here when missing (they are not among tools/deps.sh's): this rig is run on purpose
-# (ctest -L gnome). The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland),
+# The packages (tools/deps.sh's VX_GNOME_PACKAGES) are installed here when missing. The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland),
 # DBUS_SESSION_BUS_ADDRESS, and the tests/gui folder on PYTHONPATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-packages=(gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome gnome-shell-extension-appindicator dbus-x11)
-[ "${VX_GNOME_SECOND_BACKEND:-}" != kde ] || packages+=(xdg-desktop-portal-kde)
 
 workdir=$(mktemp -d /tmp/vx-gnome.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/portals"
 chmod 0700 "$workdir/run"
 source "$here/../support/desktop-rig.sh"
+packages=("${VX_GNOME_PACKAGES[@]}")
+[ "${VX_GNOME_SECOND_BACKEND:-}" != kde ] || packages+=(xdg-desktop-portal-kde)
 rig_install "${packages[@]}"
 
 export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"

@@ -5,20 +5,18 @@
 # xdg-desktop-portal 1.16 with Plasma's backend by D-Bus activation. Everything ends when the command ends.
 # Usage: with-plasma.sh COMMAND [ARGS...]
 #
-# The packages are installed here when missing (they are not among tools/deps.sh's): this rig is run on purpose
-# (ctest -L plasma). /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a container may
+# The packages (tools/deps.sh's VX_PLASMA_PACKAGES) are installed here when missing. /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a container may
 # not grant (its start then fails with EPERM): the rig runs a copy without it, under the same name. This KWin
 # skips its permission checks, so that the tests' own programs get its fake input (kwin_input.py) and its
 # screenshots (plasma_driver.py), which a desktop grants only to programs it knows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-packages=(kwin-wayland plasma-workspace plasma-desktop xdg-desktop-portal-kde kded5 qtwayland5 xdg-utils xdg-desktop-portal dbus-x11)
 
 workdir=$(mktemp -d /tmp/vx-plasma.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/home" "$workdir/logs" "$workdir/bin"
 chmod 0700 "$workdir/run"
 source "$here/../support/desktop-rig.sh"
-rig_install "${packages[@]}"
+rig_install "${VX_PLASMA_PACKAGES[@]}"
 cp /usr/bin/kwin_wayland "$workdir/bin/kwin_wayland"
 
 export XDG_RUNTIME_DIR="$workdir/run" HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config"
