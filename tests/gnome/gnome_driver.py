@@ -25,6 +25,11 @@ def shell_eval(code):
     return result
 
 
+def pointer():
+    """Where the shell has the pointer."""
+    return tuple(int(v) for v in shell_eval("global.get_pointer().slice(0, 2).join(' ')").strip('"').split())
+
+
 def leave_overview():
     """The shell starts in its overview, where keys go to its search field."""
     shell_eval("Main.overview.hide(); 1")
@@ -69,21 +74,30 @@ class Seat:
 
     def pointer_to(self, x, y, width=1280):
         """Moves the pointer to (x, y) by relative motion from the top-right corner (absolute motion would need a
-        screen-cast stream; the top-left corner is the shell's hot corner)."""
+        screen-cast stream; the top-left corner is the shell's hot corner), then mends the distance that is
+        left, as the shell reports where the pointer is."""
         # The seat's pointer may take a moment to appear: the corner is sought twice.
         for _ in range(2):
             for _ in range(40):
-                self._call(self.session, SESSION, "NotifyPointerMotionRelative",
-                           GLib.Variant("(dd)", (60.0, -40.0)))
+                self._move(60, -40)
             time.sleep(0.3)
         # Then in steps of a pixel or two, slowly: a fast move would be accelerated by an amount that depends
-        # on the timing.
-        dx, dy = x - (width - 1), y
+        # on the timing, which a busy machine changes.
+        at = (width - 1, 0)
+        for _ in range(5):
+            self._steps(x - at[0], y - at[1])
+            at = pointer()
+            if at == (x, y):
+                return
+        raise AssertionError(f"the pointer is at {at}, not at {(x, y)}")
+
+    def _move(self, dx, dy):
+        self._call(self.session, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(dx), float(dy))))
+
+    def _steps(self, dx, dy):
         steps = max(abs(dx), abs(dy)) // 2 or 1
         for step in range(1, steps + 1):
-            ddx = dx * step // steps - dx * (step - 1) // steps
-            ddy = dy * step // steps - dy * (step - 1) // steps
-            self._call(self.session, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(ddx), float(ddy))))
+            self._move(dx * step // steps - dx * (step - 1) // steps, dy * step // steps - dy * (step - 1) // steps)
             time.sleep(0.005)
         time.sleep(0.3)
 

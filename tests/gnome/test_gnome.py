@@ -11,7 +11,8 @@ import time
 import unittest
 
 from gnome_driver import Seat, leave_overview, top_bar
-from rig_windows import active_x11_window, changed_columns, native_window, viewable
+from rig_windows import (active_x11_window, changed_columns, first_run, native_window, settled, viewable,
+                         write_hotkey_settings)
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
@@ -27,13 +28,6 @@ class GnomeCase(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
-
-    def write_hotkey_settings(self):
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
 
     def tray_lines(self, seconds):
         """The gallery's tray debug lines over its first seconds."""
@@ -53,7 +47,7 @@ class Session(GnomeCase):
         return [f"hotkey 2 {GRABBED}{NO_PORTAL}", f"hotkey 3 {GRABBED}{NO_PORTAL}"]
 
     def test_the_hotkeys_are_x_grabs_that_see_keys_while_a_window_of_ours_has_the_focus(self):
-        self.write_hotkey_settings()
+        write_hotkey_settings(GALLERY, self.env)
         program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
         self.addCleanup(program.close)
         self.assertEqual([program.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
@@ -88,19 +82,22 @@ class WithAppIndicator(GnomeCase):
     """with-gnome.sh as it is: the extension on."""
 
     def test_after_the_boss_key_the_icon_in_the_top_bar_brings_the_window_back_in_front_with_the_focus(self):
-        self.write_hotkey_settings()
+        write_hotkey_settings(GALLERY, self.env)
         leave_overview()
         seat = Seat()
         self.addCleanup(seat.close)
         time.sleep(2)  # the remote-desktop session's indicator in the top bar
-        empty = top_bar()
+        empty = settled(top_bar)
         gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
         self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
         window = gallery.window()
-        # The extension draws the icon in the right half of the top bar (the clock changes in the middle).
-        icon = wait_for(lambda: changed_columns(empty, top_bar(), range(800, 1280), 1280, 32),
-                        what="the icon in the top bar")
+        wait_for(lambda: any(line.startswith("tray: StatusNotifier item ") for line in gallery.error_lines.queue),
+                 what="the item registered")
+        # The extension draws the icon left of the status icons, in the right half of the top bar (the clock
+        # changes in the middle).
+        icon = first_run(wait_for(lambda: changed_columns(empty, settled(top_bar), range(800, 1280), 1280, 32),
+                                  timeout=30, what="the icon in the top bar"))
         # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
         seat.key(F10)
@@ -124,6 +121,8 @@ class WithAppIndicator(GnomeCase):
                 break
             except AssertionError:
                 self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
+        else:
+            self.fail(f"three double clicks on the icon (columns {icon[0]} to {icon[-1]}), and no Activate")
         wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
         self.assertTrue(viewable(window))
         gallery.close()

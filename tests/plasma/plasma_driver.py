@@ -1,7 +1,6 @@
 """Looks at the Plasma rig (with-plasma.sh) as a person would: KWin's own screenshots of the whole screen (its
 ScreenShot2 interface, which the rig's KWin offers without asking)."""
 import os
-import time
 
 from gi.repository import Gio, GLib
 
@@ -40,20 +39,6 @@ def strip(top, bottom):
     """The rows from top to bottom of the screen, as RGB bytes."""
     width, _, rgb = screenshot()
     return rgb[top * width * 3:bottom * width * 3]
-
-
-def settled_strip(top, bottom, timeout=10.0):
-    """The strip once two pictures of it a moment apart are the same (plasmashell animates what changes)."""
-    deadline = time.monotonic() + timeout
-    last = strip(top, bottom)
-    while True:
-        time.sleep(0.5)
-        now = strip(top, bottom)
-        if now == last:
-            return now
-        if time.monotonic() > deadline:
-            raise AssertionError("the panel did not settle")
-        last = now
 
 
 def registered_items():

@@ -11,8 +11,9 @@ import time
 import unittest
 
 from kwin_input import FakeInput
-from plasma_driver import registered_items, screenshot, settled_strip
-from rig_windows import active_x11_window, changed_columns, native_window, viewable
+from plasma_driver import registered_items, screenshot, strip
+from rig_windows import (active_x11_window, changed_columns, first_run, native_window, settled, viewable,
+                         write_hotkey_settings)
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
@@ -26,13 +27,6 @@ class PlasmaTest(unittest.TestCase):
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
 
-    def write_hotkey_settings(self):
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
-
     def test_the_tray_item_is_held_by_the_panel(self):
         gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
@@ -45,7 +39,7 @@ class PlasmaTest(unittest.TestCase):
         self.assertEqual([line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")], [])
 
     def test_the_hotkeys_are_bound_through_the_portal_at_every_start_without_asking(self):
-        self.write_hotkey_settings()
+        write_hotkey_settings(GALLERY, self.env)
         for start in (1, 2):
             with self.subTest(start=start):
                 program = Program(GALLERY, "hotkeys", env=self.env, capture_stderr=True)
@@ -60,7 +54,7 @@ class PlasmaTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(self.home, "config", "diduda-vx")))
 
     def test_the_boss_key_from_a_native_window_and_the_icon_bring_the_window_back_in_front(self):
-        self.write_hotkey_settings()
+        write_hotkey_settings(GALLERY, self.env)
         seat = FakeInput()
         self.addCleanup(seat.close)
         seat.pointer_to(640, 300)  # off the panel, which lights what the pointer is over
@@ -68,7 +62,7 @@ class PlasmaTest(unittest.TestCase):
         panel_top = int(subprocess.run([GALLERY, "work-area"], env=self.env, check=True, capture_output=True,
                                        text=True).stdout.split()[-1])
         wait_for(lambda: registered_items() == [], what="no other item in the tray")
-        empty = settled_strip(panel_top, height)
+        empty = settled(lambda: strip(panel_top, height))
         gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
         self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
@@ -76,10 +70,9 @@ class PlasmaTest(unittest.TestCase):
         wait_for(lambda: len(registered_items()) == 1, what="the item in the tray")
         # plasmashell draws the icon first in its tray, left of its own icons, which move over; the tasks are
         # in the left half.
-        changed = wait_for(lambda: changed_columns(empty, settled_strip(panel_top, height),
-                                                   range(width // 2, width), width, height - panel_top),
-                           what="the icon in the panel")
-        icon = [x for x in changed if x - changed[0] < 24]
+        icon = first_run(wait_for(lambda: changed_columns(empty, settled(lambda: strip(panel_top, height)),
+                                                          range(width // 2, width), width, height - panel_top),
+                                  what="the icon in the panel"))
         native = native_window()
         self.addCleanup(native.close)
         wait_for(lambda: active_x11_window() == 0, what="the native window's focus")

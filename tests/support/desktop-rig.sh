@@ -1,4 +1,5 @@
-# What the headless desktop rigs (tests/gnome, tests/plasma) share; sourced after `workdir` is made.
+# What the headless desktop rigs (tests/wayland, tests/gnome, tests/plasma) share; sourced after `workdir` is
+# made.
 #   rig_install PACKAGE...   installs the packages that are missing (tools/deps.sh's installer)
 #   pids+=(PID)              processes that end with the rig, last started first
 #   wait_until SECONDS WHAT COMMAND...

@@ -43,26 +43,7 @@ workdir=$(mktemp -d /tmp/vx-wayland.XXXXXX)
 mkdir -p "$workdir/run" "$workdir/state" "$workdir/portals" "$workdir/config" "$workdir/logs"
 chmod 0700 "$workdir/run"
 [ ${#as_user[@]} -eq 0 ] || chown -R "$user:" "$workdir"
-pids=()
-cleanup() {
-  status=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [ "$status" -ne 0 ] && [ "${VX_RIG_KEEP_LOGS:-1}" = 1 ]; then
-    for log in "$workdir"/logs/*.log; do echo "== $log" >&2; tail -n 30 "$log" >&2; done
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-wait_until() {  # SECONDS WHAT COMMAND...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "the rig did not start: $what" >&2; exit 1; }
-    sleep 0.1
-  done
-}
+source "$here/../support/desktop-rig.sh"
 
 export XDG_RUNTIME_DIR="$workdir/run" XDG_CONFIG_HOME="$workdir/config" VX_RIG_STATE="$workdir/state"
 export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland XDG_DESKTOP_PORTAL_DIR="$workdir/portals"
