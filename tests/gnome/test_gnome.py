@@ -1,8 +1,8 @@
 """The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
 extension's host, whose double click brings the window hidden by the boss key back in front with the focus, or
-no tray at all without it; the hotkeys as X grabs, since GNOME 43's portal has no GlobalShortcuts, which see
-keys while a window of ours has the focus and not while a native one has it; the maximised window's work area
-below the top bar."""
+no tray at all without it, where `diduda-vx --toggle` does; the hotkeys as X grabs, since GNOME 43's portal has
+no GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
+maximised window's work area below the top bar."""
 import os
 import shutil
 import subprocess
@@ -16,6 +16,7 @@ from rig_windows import (active_x11_window, changed_columns, first_run, native_w
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
+PROGRAM = os.environ["VX_PROGRAM"]
 F10, F11 = 0xffc7, 0xffc8
 GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
 NO_PORTAL = "the desktop portal offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)"
@@ -137,6 +138,31 @@ class WithAppIndicator(GnomeCase):
 
 class WithoutAppIndicator(GnomeCase):
     """with-gnome.sh with VX_GNOME_APPINDICATOR=0: GNOME as it ships."""
+
+    def test_toggle_brings_the_window_the_boss_key_hid_back_in_front_with_the_focus(self):
+        # The way back where nothing shows a hidden window: `diduda-vx --toggle`, which GNOME's Settings can
+        # bind to a key that works whatever has the focus.
+        write_hotkey_settings(GALLERY, self.env)
+        leave_overview()
+        seat = Seat()
+        self.addCleanup(seat.close)
+        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
+        window = gallery.window()
+        wait_for(lambda: active_x11_window() == window, what="the window's focus")
+        seat.key(F10)
+        self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
+        seat.key(F10)  # goes to the native window
+        subprocess.run([PROGRAM, "--toggle"], env=self.env, check=True, timeout=30)
+        self.assertEqual(gallery.line(), "shown for another copy")
+        wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
+        self.assertTrue(viewable(window))
+        gallery.close()
+        self.assertEqual(gallery.rest(), [])
 
     def test_without_the_extension_there_is_no_tray_and_the_program_says_so(self):
         self.assertEqual(self.tray_lines(3)[-2:], [

@@ -14,7 +14,9 @@
 //   vx-ui-gallery boss-key                    the tray window with the hotkeys of the settings file, as
 //                                             "hotkeys" prints them; the boss key (2) hides the window or
 //                                             shows it, as the main window's does, and prints "hidden" or
-//                                             "shown" after the hotkey's line
+//                                             "shown" after the hotkey's line; marked as a main window of
+//                                             the program, it follows `diduda-vx --toggle` too and prints
+//                                             "hidden for another copy" or "shown for another copy"
 //   vx-ui-gallery work-area                   prints "work area LEFT TOP RIGHT BOTTOM" and ends
 //   vx-ui-gallery settings-path               prints where the settings file is read from
 //   vx-ui-gallery cache-clean FIRST SECOND    the main window's buttons over a web page visited at FIRST,
@@ -33,8 +35,10 @@
 #include "config/DataFolder.h"
 #include "config/Settings.h"
 #include "login/DidudaLogin.h"
+#include "mainwnd/Copies.h"
 #include "mainwnd/Hotkeys.h"
 #include "platform/App.h"
+#include "platform/ProgramWindows.h"
 #include "platform/Text.h"
 #include "platform/Tray.h"
 #include "platform/WebBrowser.h"
@@ -141,6 +145,11 @@ class CBossKeyWindow : public CTrayWindow {
       }
       return platform::LRESULT{0};
     });
+    OnMessage(mainwnd::WM_COPIES_VISIBILITY, [this](platform::WPARAM shown, platform::LPARAM) {
+      ShowWindow(shown ? platform::SW_SHOW : platform::SW_HIDE);
+      std::printf("%s for another copy\n", shown ? "shown" : "hidden");
+      return platform::LRESULT{0};
+    });
   }
 };
 
@@ -153,10 +162,12 @@ int ShowTray(bool withBossKey) {
   platform::CTrayIcon icon;
   icon.SetMenu(CTrayWindow::Menu());
   if (!icon.Add(&window, CTrayWindow::WM_TRAY, 273, L"托盘 tray")) return 1;
-  if (withBossKey)
+  if (withBossKey) {
+    platform::MarkProgramWindow(window.GetSafeHwnd());
     for (auto const& hotkey : mainwnd::RegisterConfiguredHotkeys(&window))
       std::printf("%s %d %s\n", hotkey.registered ? "registered" : "refused", hotkey.id,
                   platform::ToUtf8(hotkey.text).c_str());
+  }
   std::printf("ready\n");
   return platform::RunMessageLoop();
 }
