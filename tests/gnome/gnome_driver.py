@@ -30,6 +30,17 @@ def pointer():
     return tuple(int(v) for v in shell_eval("global.get_pointer().slice(0, 2).join(' ')").strip('"').split())
 
 
+def tray_icons():
+    """Where the AppIndicator extension's icons are in the top bar, as the shell lays them out: [(x, y, width,
+    height)] of those on screen. Asked right before a click: the remote-desktop session's indicator comes and
+    goes beside them and moves them."""
+    answer = shell_eval("Object.entries(Main.panel.statusArea).filter(([k, v]) => k.startsWith('appindicator-') "
+                        "&& v.mapped).map(([k, v]) => [...v.get_transformed_position(), ...v.get_transformed_size()]"
+                        ".map(Math.round).join(' ')).join(';')")
+    # An icon not laid out yet has no place (NaN).
+    return [tuple(int(v) for v in box.split()) for box in answer.strip('"').split(";") if box and "NaN" not in box]
+
+
 def leave_overview():
     """The shell starts in its overview, where keys go to its search field."""
     shell_eval("Main.overview.hide(); 1")

@@ -10,14 +10,13 @@ import tempfile
 import time
 import unittest
 
-from gnome_driver import Seat, leave_overview, top_bar
-from rig_windows import (active_x11_window, changed_columns, first_run, native_window, settled, viewable,
-                         write_hotkey_settings)
+from gnome_driver import Seat, leave_overview, top_bar, tray_icons
+from rig_windows import active_x11_window, native_window, settled, viewable, write_hotkey_settings
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
 PROGRAM = os.environ["VX_PROGRAM"]
-F10, F11 = 0xffc7, 0xffc8
+F10, F11, SHIFT = 0xffc7, 0xffc8, 0xffe1
 GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
 NO_PORTAL = "the desktop portal offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)"
 
@@ -38,6 +37,11 @@ class GnomeCase(unittest.TestCase):
         time.sleep(seconds)
         gallery.close()
         return [line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")]
+
+
+def colours(bar, x, width):
+    """The colours in the columns from x on of a picture of the top bar."""
+    return {bar[(y * 1280 + column) * 3:(y * 1280 + column) * 3 + 3] for y in range(32) for column in range(x, x + width)}
 
 
 class Session(GnomeCase):
@@ -67,6 +71,7 @@ class Session(GnomeCase):
         self.addCleanup(other.close)
         window = other.window()
         wait_for(lambda: active_x11_window() == window, what="the X11 window's focus")
+        keyboard.key(SHIFT)  # (XWayland may take the first key it gets from this seat for its keymap)
         keyboard.key(F11)
         self.assertEqual(program.line(), "hotkey 3 0 0x7A")
         self.assertEqual(program.rest(), [])
@@ -87,20 +92,16 @@ class WithAppIndicator(GnomeCase):
         leave_overview()
         seat = Seat()
         self.addCleanup(seat.close)
-        time.sleep(2)  # the remote-desktop session's indicator in the top bar
-        empty = settled(top_bar)
         gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
         self.addCleanup(gallery.close)
         self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
         window = gallery.window()
-        wait_for(lambda: any(line.startswith("tray: StatusNotifier item ") for line in gallery.error_lines.queue),
-                 what="the item registered")
-        # The extension draws the icon left of the status icons, in the right half of the top bar (the clock
-        # changes in the middle).
-        icon = first_run(wait_for(lambda: changed_columns(empty, settled(top_bar), range(800, 1280), 1280, 32),
-                                  timeout=30, what="the icon in the top bar"))
+        # The extension lays the icon out in the top bar, and draws it there.
+        x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], timeout=30, what="the icon in the top bar")
+        wait_for(lambda: len(colours(settled(top_bar), x, w)) > 2, what="the icon drawn")
         # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
+        seat.key(SHIFT)
         seat.key(F10)
         seen = [gallery.line()]
         while seen[-1] != "hidden":
@@ -112,10 +113,14 @@ class WithAppIndicator(GnomeCase):
         native = native_window()
         self.addCleanup(native.close)
         wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
-        # The extension passes a double click on as Activate, with an activation token of the shell's. A click
-        # that reaches no host at all (one in three on the rig, with the pointer on the icon) is made again.
-        seat.pointer_to((icon[0] + icon[-1]) // 2, 16)
+        # The extension passes a double click on as Activate, with an activation token of the shell's. A double
+        # click that reaches no host at all is made again.
         for _ in range(3):
+            # (While the shell lays the top bar out again, the icon has no place for a moment.)
+            x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], what="the icon's place")
+            seat.pointer_to(x + w // 2, 16)
+            if (tray_icons() or [(None,)])[0][0] != x:
+                continue  # moved meanwhile
             seat.double_click()
             try:
                 wait_for(lambda: "tray 0x0201" in list(gallery.lines.queue), timeout=3, what="Activate")
@@ -123,7 +128,7 @@ class WithAppIndicator(GnomeCase):
             except AssertionError:
                 self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
         else:
-            self.fail(f"three double clicks on the icon (columns {icon[0]} to {icon[-1]}), and no Activate")
+            self.fail(f"three double clicks on the icon at {tray_icons()}, and no Activate")
         wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
         self.assertTrue(viewable(window))
         gallery.close()
@@ -151,6 +156,7 @@ class WithoutAppIndicator(GnomeCase):
         self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
         window = gallery.window()
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
+        seat.key(SHIFT)
         seat.key(F10)
         self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
         native = native_window()
