@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test in three stages:
 #   main      the build in build/ and every ctest test (unit, gui and e2e; the gui and e2e tests start their
 #             own Xvfb and window manager, the wayland, gnome and plasma tests their own desktop sessions).
-#             Extra arguments go to ctest, e.g. -L unit; -L faults runs the fault matrix and -L appindicator
-#             GNOME with the AppIndicator extension, which are left out otherwise.
+#             Extra arguments go to ctest, e.g. -L unit; -L faults runs the fault matrix, which is left out
+#             otherwise.
 #   sanitize  the unit tests built with ASan and UBSan in build-asan/ (tools/sanitize.sh)
 #   fuzz      every fuzz target briefly, and the kept regression inputs (tools/fuzz.sh --ci, build-fuzz/)
 # VX_STAGES picks stages, e.g. VX_STAGES=main. A failing stage does not stop the later ones; the
@@ -22,12 +22,10 @@ main_stage() {
   [ "${CI:-}" = "true" ] && werror=ON
   vx_build "$build" -DVX_WERROR="$werror" || return 1
   cd "$build" || return 1
-  # The fault matrix (label faults) is long and mounts file systems, and GNOME's AppIndicator extension
-  # (label appindicator) drops the program's icon now and then (HACKING.md, GNOME rig): they run only when
-  # asked for by label.
+  # The fault matrix (label faults) is long and mounts file systems: it runs only when asked for by label.
   case " $* " in
     *" -L "* | *" --label-regex "*) ctest --output-on-failure -j"$(nproc)" "$@" ;;
-    *) ctest --output-on-failure -j"$(nproc)" -LE "^(faults|appindicator)$" "$@" ;;
+    *) ctest --output-on-failure -j"$(nproc)" -LE "^faults$" "$@" ;;
   esac
 }
 

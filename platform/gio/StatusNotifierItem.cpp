@@ -247,11 +247,15 @@ class StatusNotifierItem::Impl {
   }
 
   // Registers with the watcher once both the watcher and our own name are on the bus; a watcher that
-  // appears again (a panel restarted) gets the item again.
+  // appears again (a panel restarted) gets the item again. The item goes by the connection's unique name:
+  // GNOME's AppIndicator extension (Debian 12's) watches an item registered by a well-known name through a
+  // second name watch, whose first report can arrive after the item's properties were read; it then clears
+  // them, fails reading them again and drops the icon, now and then, seconds after showing it. Every watcher
+  // takes a unique name as it takes a well-known one.
   void Register() {
     if (!m_watcherPresent || !m_nameOwned || !m_connection) return;
-    g_dbus_connection_call(m_connection, kWatcherName, kWatcherPath, kWatcherName,
-                           "RegisterStatusNotifierItem", g_variant_new("(s)", m_busName.c_str()), nullptr,
+    g_dbus_connection_call(m_connection, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", g_dbus_connection_get_unique_name(m_connection)), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, 5000, m_cancellable, &Impl::OnRegistered, this);
   }
 

@@ -29,6 +29,17 @@ class GnomeCase(unittest.TestCase):
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
 
+    def start_boss_key_window(self):
+        """The seat's session, then the gallery's boss-key window with F10 and F11 (registered, shown)."""
+        write_hotkey_settings(GALLERY, self.env)
+        leave_overview()
+        seat = Seat()
+        self.addCleanup(seat.close)
+        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
+        self.addCleanup(gallery.close)
+        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
+        return seat, gallery, gallery.window()
+
     def tray_lines(self, seconds):
         """The gallery's tray debug lines over its first seconds."""
         gallery = Program(GALLERY, "tray", env=self.env, capture_stderr=True)
@@ -37,6 +48,13 @@ class GnomeCase(unittest.TestCase):
         time.sleep(seconds)
         gallery.close()
         return [line for line in list(gallery.error_lines.queue) if line.startswith("tray: ")]
+
+
+def press_into_x11_window(seat, keysym):
+    """A key for the X11 window in front. XWayland may take the first key it gets from the seat's session for
+    its keymap: Shift goes first."""
+    seat.key(SHIFT)
+    seat.key(keysym)
 
 
 def colours(bar, x, width):
@@ -71,8 +89,7 @@ class Session(GnomeCase):
         self.addCleanup(other.close)
         window = other.window()
         wait_for(lambda: active_x11_window() == window, what="the X11 window's focus")
-        keyboard.key(SHIFT)  # (XWayland may take the first key it gets from this seat for its keymap)
-        keyboard.key(F11)
+        press_into_x11_window(keyboard, F11)
         self.assertEqual(program.line(), "hotkey 3 0 0x7A")
         self.assertEqual(program.rest(), [])
 
@@ -88,21 +105,13 @@ class WithAppIndicator(GnomeCase):
     """with-gnome.sh as it is: the extension on."""
 
     def test_after_the_boss_key_the_icon_in_the_top_bar_brings_the_window_back_in_front_with_the_focus(self):
-        write_hotkey_settings(GALLERY, self.env)
-        leave_overview()
-        seat = Seat()
-        self.addCleanup(seat.close)
-        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
-        self.addCleanup(gallery.close)
-        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
-        window = gallery.window()
+        seat, gallery, window = self.start_boss_key_window()
         # The extension lays the icon out in the top bar, and draws it there.
         x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], timeout=30, what="the icon in the top bar")
         wait_for(lambda: len(colours(settled(top_bar), x, w)) > 2, what="the icon drawn")
         # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
-        seat.key(SHIFT)
-        seat.key(F10)
+        press_into_x11_window(seat, F10)
         seen = [gallery.line()]
         while seen[-1] != "hidden":
             seen.append(gallery.line())
@@ -147,17 +156,9 @@ class WithoutAppIndicator(GnomeCase):
     def test_toggle_brings_the_window_the_boss_key_hid_back_in_front_with_the_focus(self):
         # The way back where nothing shows a hidden window: `diduda-vx --toggle`, which GNOME's Settings can
         # bind to a key that works whatever has the focus.
-        write_hotkey_settings(GALLERY, self.env)
-        leave_overview()
-        seat = Seat()
-        self.addCleanup(seat.close)
-        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
-        self.addCleanup(gallery.close)
-        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
-        window = gallery.window()
+        seat, gallery, window = self.start_boss_key_window()
         wait_for(lambda: active_x11_window() == window, what="the window's focus")
-        seat.key(SHIFT)
-        seat.key(F10)
+        press_into_x11_window(seat, F10)
         self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
         native = native_window()
         self.addCleanup(native.close)

@@ -102,6 +102,9 @@ class TrayTest(unittest.TestCase):
                 watcher = self.start_watcher()
                 item = self.bus.one_item()
                 self.assertEqual(watcher.line(), f"registered {item.name}")
+                # By the unique name: Debian 12's GNOME AppIndicator extension drops, now and then, an item
+                # registered by a well-known name (HACKING.md, GNOME rig).
+                self.assertRegex(item.name, r"^:\d+\.\d+$")
                 self.wait_xembed(gallery, False)
                 item.activate()
                 self.assertEqual(gallery.line(), "tray 0x0201")
