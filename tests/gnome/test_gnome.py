@@ -59,7 +59,8 @@ def press_into_x11_window(seat, keysym):
 
 def colours(bar, x, width):
     """The colours in the columns from x on of a picture of the top bar."""
-    return {bar[(y * 1280 + column) * 3:(y * 1280 + column) * 3 + 3] for y in range(32) for column in range(x, x + width)}
+    return {bar[(y * 1280 + column) * 3:(y * 1280 + column) * 3 + 3]
+            for y in range(32) for column in range(x, x + width)}
 
 
 class Session(GnomeCase):

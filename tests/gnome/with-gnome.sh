@@ -7,8 +7,9 @@
 # The portal sees GNOME's own backends only; VX_GNOME_SECOND_BACKEND=kde adds Plasma's, as on a machine that has
 # both desktops installed (xdg-desktop-portal 1.16 then offers Plasma's GlobalShortcuts on GNOME too).
 #
-# The packages (tools/deps.sh's VX_GNOME_PACKAGES) are installed here when missing. The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland),
-# DBUS_SESSION_BUS_ADDRESS, and the tests/gui folder on PYTHONPATH.
+# The packages (tools/deps.sh's VX_GNOME_PACKAGES) are installed here when missing. The command sees
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland), DBUS_SESSION_BUS_ADDRESS, and the tests/gui folder on
+# PYTHONPATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 

@@ -5,8 +5,9 @@
 # xdg-desktop-portal 1.16 with Plasma's backend by D-Bus activation. Everything ends when the command ends.
 # Usage: with-plasma.sh COMMAND [ARGS...]
 #
-# The packages (tools/deps.sh's VX_PLASMA_PACKAGES) are installed here when missing. /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a container may
-# not grant (its start then fails with EPERM): the rig runs a copy without it, under the same name. This KWin
+# The packages (tools/deps.sh's VX_PLASMA_PACKAGES) are installed here when missing. /usr/bin/kwin_wayland
+# carries the file capability cap_sys_resource, which a container may not grant (its start then fails with
+# EPERM): the rig runs a copy without it, under the same name. This KWin
 # skips its permission checks, so that the tests' own programs get its fake input (kwin_input.py) and its
 # screenshots (plasma_driver.py), which a desktop grants only to programs it knows.
 set -euo pipefail
