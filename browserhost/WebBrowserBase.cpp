@@ -178,14 +178,28 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       OnBeforeNavigate2(navigation, cancel.pboolVal);
       return S_OK;
     }
+    case DISPID_PAGEPROCESSENDED: {
+      if (!params || params->cArgs < 1 || !params->rgvarg || params->rgvarg[0].vt != VT_I4) return E_INVALIDARG;
+      OnPageProcessEnded(params->rgvarg[0].lVal == kPageEndMemoryLimit ? PageEnd::MemoryLimit : PageEnd::Crashed);
+      return S_OK;
+    }
     default: return E_NOTIMPL;
   }
+}
+
+std::wstring PageEndText(PageEnd why) {
+  switch (why) {
+    case PageEnd::MemoryLimit: return L"the browser ended it for using more memory than it allows";
+    case PageEnd::Crashed: break;
+  }
+  return L"it crashed or was killed";
 }
 
 HWND CWebBrowserBase::GetHostWindow() { return 0; }
 void CWebBrowserBase::OnDocumentComplete(std::wstring const&) {}
 void CWebBrowserBase::OnBeforeNavigate2(Navigation const&, VARIANT_BOOL*) {}
 void CWebBrowserBase::OnFullScreen(bool) {}
+void CWebBrowserBase::OnPageProcessEnded(PageEnd) {}
 
 bool CWebBrowserBase::TranslateKey(UINT message, WPARAM wParam, LPARAM lParam) {
   IOleInPlaceActiveObject* active = nullptr;

@@ -21,6 +21,11 @@ struct Navigation {
   bool hostRedirect = false;  // a server's redirect of the host's own NavigateTo, before its document came
 };
 
+// Why a page's process ended on its own, as the browser says.
+enum class PageEnd { Crashed, MemoryLimit };
+// For the debug channel: "it crashed or was killed", ...
+std::wstring PageEndText(PageEnd why);
+
 class CWebBrowserBase : public IDispatch,
                         public IOleClientSite,
                         public IOleInPlaceSite,
@@ -55,6 +60,9 @@ class CWebBrowserBase : public IDispatch,
   virtual void OnDocumentComplete(std::wstring const& url);
   virtual void OnBeforeNavigate2(Navigation const& navigation, VARIANT_BOOL* cancel);
   virtual void OnFullScreen(bool fullScreen);  // the page entered or left its own full screen
+  // The page's process ended without the host asking: the view shows the page's last picture, frozen, and
+  // takes no keys until the host navigates again.
+  virtual void OnPageProcessEnded(PageEnd why);
 
   // Offers a key to the control before the host window handles it: true when the page has it. A key that
   // the page then leaves alone comes back to the host window (and is offered again, answered false).

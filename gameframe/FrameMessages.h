@@ -14,6 +14,12 @@ inline constexpr platform::UINT WM_GAMEWND_PAGEFULLSCREEN = 3028;
 // main → frame, posted: wParam 1 = the main window is hidden (the boss key): the page is hidden and silent;
 // 0 = it is shown again.
 inline constexpr platform::UINT WM_GAMEWND_HIDDEN = 3029;
+// main → frame, posted: the frame is a new one, started because the one before ended by itself; the frame
+// says so in a notice.
+inline constexpr platform::UINT WM_GAMEWND_CAMEBACK = 3030;
+// frame → main, posted: the player asked for the server list on the frame's stopped page; the main window
+// asks as its 选服 button does.
+inline constexpr platform::UINT WM_GAMEWND_RESELECT = 3031;
 
 inline constexpr int kTitleBarHeight = 30;
 

@@ -8,6 +8,7 @@
 #include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
@@ -37,19 +38,41 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
   });
   OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) -> LRESULT {
     if (id == kTimerFullScreenState) ShowFullScreenState();
+    if (id == kTimerReloadAfterEnd) {
+      KillTimer(kTimerReloadAfterEnd);
+      Reload();
+      m_notice.Show(L"游戏页面意外结束，已重新加载", GetClientRect());
+    }
     return 0;
+  });
+  OnMessage(WM_GAMEWND_CAMEBACK, [this](WPARAM, LPARAM) -> LRESULT {
+    m_notice.Show(L"游戏窗口意外结束，已重新打开", GetClientRect());
+    return 0;
+  });
+  OnCommand(IDC_BTN_RELOAD, [this] { Reload(); });
+  // A click on the stopped page gives it the keyboard, so that F5 reaches the frame.
+  OnMessage(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) -> LRESULT {
+    if (m_stopped.IsShown()) SetFocus();
+    return Default();
+  });
+  OnCommand(IDC_BTN_SERVER_LIST, [this] {
+    if (m_hFrameWnd) platform::PostMessage(m_hFrameWnd, WM_GAMEWND_RESELECT);
   });
   OnMessage(WM_GAMEWND_HIDDEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
     if (m_pView) m_pView->SetHidden(wParam != 0);
     return 0;
   });
   OnMessage(WM_GAMEWND_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
-    if (m_pView) m_pView->Navigate2(m_strUrl);
+    Reload();
     return 0;
   });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     Default();
-    if (m_pView) m_pView->MoveWindow(GetClientRect());
+    // The stopped page keeps the view out of sight until the game loads again.
+    if (m_stopped.IsShown())
+      m_stopped.MoveTo(GetClientRect());
+    else if (m_pView)
+      m_pView->MoveWindow(GetClientRect());
     FollowMainFullScreen();
     return 0;
   });
@@ -71,8 +94,11 @@ bool CGameWndDlg::OnInitDialog() {
       OutputDebugString(fullScreen ? L"game page: full screen entered" : L"game page: full screen left");
       platform::PostMessage(main, WM_GAMEWND_PAGEFULLSCREEN, fullScreen ? 1 : 0);
     };
+    m_pView->m_onPageEnded = [this](browserhost::PageEnd) { OnPageEnded(); };
     m_pView->Navigate2(m_strUrl);
     m_pView->MoveWindow(GetClientRect());
+    (void)m_notice.Create(this, IDC_NOTICE);
+    (void)m_stopped.Create(this, IDC_BTN_RELOAD, IDC_BTN_SERVER_LIST);
     platform::SendMessage(m_hFrameWnd, WM_GAMEWND_CREATED, GetSafeHwnd(), 0);
   }
   std::thread(WatchFrameThread, this).detach();
@@ -108,13 +134,45 @@ void CGameWndDlg::ShowFullScreenState() {
   SetFullScreen(m_bShownFullScreen);
 }
 
+void CGameWndDlg::Reload() {
+  if (!m_pView) return;
+  if (m_stopped.IsShown()) {
+    // The player asked for the game again: earlier ends no longer count.
+    m_stopped.Hide();
+    m_pageBudget.Reset();
+    m_pView->MoveWindow(GetClientRect());
+  }
+  m_pView->Navigate2(m_strUrl);
+}
+
+// A page whose process ended shows its last picture, frozen, and answers nothing: it loads again at once,
+// with the same address and login (the cookies are the network process's, which lives on). A page that
+// ends its process again and again is not loaded a further time: the stopped page says so and offers the
+// game again or the server list; F5 still loads it.
+void CGameWndDlg::OnPageEnded() {
+  if (m_pageBudget.Spend()) {
+    OutputDebugString(L"game page: loading the game again");
+    SetTimer(kTimerReloadAfterEnd, 0);
+    return;
+  }
+  OutputDebugString(FormatText(L"game page: ended %d times within %d seconds, not loaded again",
+                               browserhost::RestartBudget::kEnds, int(browserhost::RestartBudget::kWindow.count())));
+  if (m_pView) m_pView->MoveWindow({});
+  SetFocus();  // the view had it
+  m_stopped.Show(GetClientRect(), L"游戏页面多次意外结束",
+                 L"它在两分钟内已结束三次，不再自动重新加载。可以重新加载，或回到服务器列表。");
+}
+
+void CGameWndDlg::OnPaint(cairo_t* cr) { m_stopped.Paint(cr); }
+
 // The view's pre-translation runs first, as the focus is in the view: the page has every key before the
-// frame's rules, which then see only the keys that the page left alone.
+// frame's rules, which then see only the keys that the page left alone. A page whose process ended, or
+// hangs, is not offered the key, so F5 reloads it all the same.
 bool CGameWndDlg::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && m_pView && m_pView->PreTranslateMessage(message, wParam, lParam)) return true;
   if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) return false;
   if (message == WM_KEYDOWN && wParam == VK_F5) {
-    if (m_pView) m_pView->Navigate2(m_strUrl);
+    Reload();
     return true;
   }
   return CDialog::PreTranslateMessage(message, wParam, lParam);

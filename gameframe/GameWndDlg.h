@@ -5,14 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "browserhost/RestartBudget.h"
 #include "gameframe/MyHtmlView.h"
 #include "platform/Dialog.h"
+#include "ui/NoticeBar.h"
+#include "ui/StoppedGamePanel.h"
 
 namespace gameframe {
 
 class CGameWndDlg : public platform::CDialog {
  public:
   static constexpr platform::UINT IDD = 328;
+  static constexpr platform::UINT IDC_NOTICE = 1101;
+  static constexpr platform::UINT IDC_BTN_RELOAD = 1102;  // the stopped page's 重新加载
+  static constexpr platform::UINT IDC_BTN_SERVER_LIST = 1103;  // the stopped page's 选择服务器
 
   CGameWndDlg(platform::HWND frameWnd, std::wstring gameUrl);
   ~CGameWndDlg() override;
@@ -25,18 +31,27 @@ class CGameWndDlg : public platform::CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  void OnPaint(cairo_t* cr) override;
 
  private:
   static constexpr platform::UINT kTimerFullScreenState = 1;
   static constexpr platform::UINT kFullScreenStateDelayMs = 500;
   static constexpr platform::UINT kPageTakesSizeMs = 100;
+  static constexpr platform::UINT kTimerReloadAfterEnd = 2;
 
   void FollowMainFullScreen();
   void ShowFullScreenState();
+  // Loads the game address again, whether or not the page is alive; the stopped page goes.
+  void Reload();
+  // The page's process ended by itself: the page loads again, or the stopped page shows when it ended too often.
+  void OnPageEnded();
 
   std::unique_ptr<CMyHtmlView> m_pView;
   bool m_bMainFullScreen = false;   // as the main window's last resize said
   bool m_bShownFullScreen = false;  // the frame's own state, which the page is told
+  browserhost::RestartBudget m_pageBudget;
+  ui::CNoticeBar m_notice;
+  ui::CStoppedGamePanel m_stopped;
   platform::HWND m_hFrameWnd;
   std::wstring m_strUrl;
 };

@@ -42,6 +42,11 @@ void CMyHtmlView::OnFullScreen(bool fullScreen) {
   if (m_onPageFullScreen) m_onPageFullScreen(fullScreen);
 }
 
+void CMyHtmlView::OnPageProcessEnded(browserhost::PageEnd why) {
+  OutputDebugString(L"game page: its process ended: " + browserhost::PageEndText(why));
+  if (m_onPageEnded) m_onPageEnded(why);
+}
+
 bool CMyHtmlView::IsPageFullScreen() {
   VARIANT_BOOL fullScreen = 0;
   IWebBrowser2* browser = GetWebBrowser2();

@@ -40,6 +40,10 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   void OnFullScreen(bool fullScreen) override;
   bool IsPageFullScreen();
   void LeavePageFullScreen();
+  // The page's process ended by itself (MyHtmlView.cpp's debug line says why); the frame decides what follows.
+  std::function<void(browserhost::PageEnd why)> m_onPageEnded;
+  void OnPageProcessEnded(browserhost::PageEnd why) override;
+
   // While the main window is hidden the page is hidden too (document.hidden) and silent; a mute of its own
   // stays as the page set it.
   void SetHidden(bool hidden);

@@ -81,6 +81,10 @@ void CDidudaLogin::ConfirmQuitLogin() {
   ui::CCustomMessageBox box;
   box.SetTitleAndText(L"关闭提示", FormatText(L"是否退出%ls？", title.c_str()));
   if (box.DoModal() != IDOK) return;
+  QuitLogin();
+}
+
+void CDidudaLogin::QuitLogin() {
   install::WaitForFirstStart();
   // A version check still at work on its worker (the prompt came while it ran) must not meet the program's
   // teardown: the process ends at once instead. The kernel drops the check's lock, and the next check

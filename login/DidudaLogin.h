@@ -26,6 +26,8 @@ class CDidudaLogin : public platform::CDialog {
   void PositionPopup();
   // Asks "是否退出…？"; ends the process with 0 when the player confirms.
   static void ConfirmQuitLogin();
+  // Ends the program from the login (the quit the prompt confirms).
+  [[noreturn]] static void QuitLogin();
 
   CLoginPopupDlg* Popup() const { return m_pPopup.get(); }
 

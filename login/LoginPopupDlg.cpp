@@ -10,6 +10,7 @@
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/WebSites.h"
+#include "ui/CustomMessageBox.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace login {
@@ -32,6 +33,7 @@ CLoginPopupDlg::CLoginPopupDlg(CWnd* parent)
   OnCommand(IDC_BTN_CLOSE, [] { CDidudaLogin::ConfirmQuitLogin(); });
   OnCommand(ID_LOGIN_NAVIGATED, [this] { CaptureGameAddress(); });
   OnCommand(ID_LOGIN_MAIL_LINK, [this] { OfferMailLink(); });
+  OnCommand(ID_LOGIN_PAGE_STOPPED, [this] { AskAboutStoppedPage(); });
   OnMessage(WM_SYSCOMMAND, [this](WPARAM command, LPARAM) -> LRESULT {
     if ((command & 0xFFF0) == SC_CLOSE) {
       CDidudaLogin::ConfirmQuitLogin();
@@ -55,7 +57,8 @@ bool CLoginPopupDlg::OnInitDialog() {
   m_pBrowser->m_bDocSeen = false;
   m_pBrowser->Activate();
   m_pBrowser->m_rcPage = {client.left, client.top + 84, client.right, client.bottom};
-  m_pBrowser->NavigateTo(BuildLoginUrl(config::LoadBrandString(config::IDS_LOGIN_URL)));
+  m_pBrowser->m_strLoginUrl = BuildLoginUrl(config::LoadBrandString(config::IDS_LOGIN_URL));
+  m_pBrowser->NavigateTo(m_pBrowser->m_strLoginUrl);
   m_pBrowser->SetBrowserRect({0, 0, 0, 0});
   // The background is decoded while the page loads.
   auto const bitmap = FindResource("BITMAP", 318);
@@ -117,6 +120,18 @@ void CLoginPopupDlg::OfferMailLink() {
   std::wstring const address = m_pBrowser->m_strMailLink;
   ui::OfferMailLink(address);
   if (m_pBrowser) m_pBrowser->m_strMailLink.clear();
+}
+
+// The login page's process ended too often to come back by itself. The splash never waits for a page that
+// will not come: the player loads it again, or the program ends as the quit prompt would end it.
+void CLoginPopupDlg::AskAboutStoppedPage() {
+  if (!m_pBrowser) return;
+  ui::CCustomMessageBox box;
+  box.SetTitleAndText(L"登录提示", L"登录页面多次意外结束，是否重新加载？");
+  if (box.DoModal() == IDOK)
+    m_pBrowser->LoadAgain();
+  else
+    CDidudaLogin::QuitLogin();
 }
 
 void CLoginPopupDlg::CaptureGameAddress() {

@@ -34,6 +34,7 @@ class CLoginPopupDlg : public platform::CDialog {
   bool ForwardKeyToPage(platform::WPARAM key, platform::LPARAM lParam);
   void CaptureGameAddress();
   void OfferMailLink();
+  void AskAboutStoppedPage();
 
   CDidudaLogin* m_pLogin;
   ui::CTouchButton m_btnMin;

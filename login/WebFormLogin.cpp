@@ -30,6 +30,25 @@ void WebFormLogin::OnDocumentComplete(std::wstring const&) {
   SetBrowserRect(m_rcPage);
 }
 
+// The page comes back with the same address; the splash waits for its first document as before. A page that
+// ends its process again and again is not loaded a further time without the player: the popup asks.
+void WebFormLogin::OnPageProcessEnded(browserhost::PageEnd why) {
+  platform::OutputDebugString(L"login page: its process ended: " + browserhost::PageEndText(why));
+  if (m_budget.Spend()) {
+    platform::OutputDebugString(L"login page: loading it again");
+    NavigateTo(m_strLoginUrl);
+    return;
+  }
+  platform::OutputDebugString(L"login page: ended too often, asking the player");
+  if (platform::CWnd* host = m_hHostWnd ? platform::CWnd::FromHandle(m_hHostWnd) : nullptr)
+    host->PostMessage(platform::WM_COMMAND, ID_LOGIN_PAGE_STOPPED, 0);
+}
+
+void WebFormLogin::LoadAgain() {
+  m_budget.Reset();
+  NavigateTo(m_strLoginUrl);
+}
+
 void WebFormLogin::OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) {
   std::wstring const loginUrl = config::LoadBrandString(config::IDS_LOGIN_URL);
   if (platform::ParseWebAddress(navigation.url).scheme == L"mailto") {

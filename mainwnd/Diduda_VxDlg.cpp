@@ -90,7 +90,13 @@ void CDiduda_VxDlg::BindHandlers() {
   OnCommand(ID_TRAY_EXIT, [this] {
     if (IsWindowEnabled()) ConfirmExit();
   });
-  OnCommand(ID_ACCEL_F5, [] {});
+  // F5 does nothing while the game runs (the game frame has its own F5); in place of a stopped game it starts
+  // the game again.
+  OnCommand(ID_ACCEL_F5, [this] {
+    if (m_stoppedGame.IsShown()) StartGameFrameAgain();
+  });
+  OnCommand(IDC_BTN_RELOAD_GAME, [this] { StartGameFrameAgain(); });
+  OnCommand(IDC_BTN_SERVER_LIST, [this] { ReselectServer(); });
   OnCommand(ID_CACHE_CLEANED, [this] { OnCacheCleaned(); });
 
   OnMessage(WM_SYSCOMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -135,6 +141,12 @@ void CDiduda_VxDlg::BindHandlers() {
     // The frame has just embedded itself: it takes the place of the current layout.
     NotifyGameResize(m_bFullScreen);
     if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);
+    if (m_bFrameCameBack) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_CAMEBACK);
+    m_bFrameCameBack = false;
+    return 0;
+  });
+  OnMessage(gameframe::WM_GAMEWND_RESELECT, [this](WPARAM, LPARAM) -> LRESULT {
+    if (IsWindowEnabled()) ReselectServer();
     return 0;
   });
   OnMessage(gameframe::WM_GAMEWND_PAGEFULLSCREEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -193,7 +205,8 @@ bool CDiduda_VxDlg::OnInitDialog() {
   // short-lived worker so that the window never waits for it. It starts as soon as the socket has its place:
   // what follows is not seen before the window shows.
   if (m_gameSocket.CreateEmbedSocket(this, IDC_GAME_SOCKET, gameframe::PlaceGameFrame(GetClientRect(), false)))
-    std::thread(gameframe::StartGameFrameProcess, m_gameSocket.GetSafeHwnd(), m_strGameUrl).detach();
+    m_frameKeeper.Start(m_gameSocket.GetSafeHwnd(), m_strGameUrl);
+  (void)m_stoppedGame.Create(this, IDC_BTN_RELOAD_GAME, IDC_BTN_SERVER_LIST);
 
   m_pMaskDlg = std::make_unique<ui::CMenbanDlg>(this);
   if (m_pMaskDlg->Create(ui::CMenbanDlg::IDD, this))
@@ -237,6 +250,7 @@ void CDiduda_VxDlg::OnCancel() {
 }
 
 void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
+  m_stoppedGame.Paint(cr);
   if (!m_pTitleLeft || !m_pTitleMid || !m_pTitleRight || m_bFullScreen) return;
   Rect const client = GetClientRect();
   Rect const strip{client.left, client.top, client.right, client.top + gameframe::kTitleBarHeight};
@@ -296,9 +310,27 @@ LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
 }
 
 void CDiduda_VxDlg::CloseGameWindow() {
+  m_frameKeeper.ExpectEnd();
   if (!m_hGameWnd) return;
   platform::SendMessage(m_hGameWnd, WM_CLOSE);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void CDiduda_VxDlg::OnGameFrameEnded(bool startedAgain) {
+  m_hGameWnd = 0;
+  m_bFrameCameBack = startedAgain;
+  if (startedAgain) return;
+  // The socket stays, empty and hidden, for the frame the player may ask for.
+  m_gameSocket.ShowWindow(SW_HIDE);
+  m_stoppedGame.Show(gameframe::PlaceGameFrame(GetClientRect(), m_bFullScreen), L"游戏窗口多次意外结束",
+                     L"它在两分钟内已结束三次，不再自动重新打开。可以重新加载，或回到服务器列表。");
+}
+
+void CDiduda_VxDlg::StartGameFrameAgain() {
+  m_stoppedGame.Hide();
+  m_gameSocket.ShowWindow(SW_SHOW);
+  m_bFrameCameBack = false;
+  m_frameKeeper.StartAgain();
 }
 
 // While the box waits for its answer, the menu that a StatusNotifier host shows without asking first has

@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "mainwnd/GameFrameKeeper.h"
 #include "mainwnd/GameSocket.h"
 #include "platform/Dialog.h"
 #include "platform/Tray.h"
 #include "ui/Image.h"
 #include "ui/MenbanDlg.h"
+#include "ui/StoppedGamePanel.h"
 #include "ui/TouchButton.h"
 
 namespace mainwnd {
@@ -29,6 +31,8 @@ class CDiduda_VxDlg : public platform::CDialog {
   static constexpr platform::UINT IDC_BTN_REFRESH = 1021;
   static constexpr platform::UINT IDC_BTN_CLEARCACHE = 1030;
   static constexpr platform::UINT IDC_GAME_SOCKET = 1100;
+  static constexpr platform::UINT IDC_BTN_RELOAD_GAME = 1101;  // the stopped game's 重新加载
+  static constexpr platform::UINT IDC_BTN_SERVER_LIST = 1102;  // the stopped game's 选择服务器
 
   static constexpr platform::UINT ID_TRAY_SHOWHIDE = 32775;
   static constexpr platform::UINT ID_TRAY_CLEARCACHE = 32776;
@@ -74,6 +78,9 @@ class CDiduda_VxDlg : public platform::CDialog {
   void ConfirmExit();
   void ReselectServer();
   void CloseGameWindow();
+  // The game frame's process ended by itself: a new one comes, or the stopped game shows in its place.
+  void OnGameFrameEnded(bool startedAgain);
+  void StartGameFrameAgain();
   void StartCacheCleaning();
   void OnCacheCleaned();
   ui::CTouchButton& Button(platform::UINT id);
@@ -120,6 +127,9 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::uint64_t m_nWatchSerial = 0;  // the generation of watches for the holder's end
   std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this
   CGameSocket m_gameSocket;
+  GameFrameKeeper m_frameKeeper{[this](bool startedAgain) { OnGameFrameEnded(startedAgain); }};
+  bool m_bFrameCameBack = false;  // the next frame to report itself replaces one that ended by itself
+  ui::CStoppedGamePanel m_stoppedGame;
 };
 
 }  // namespace mainwnd

@@ -25,7 +25,9 @@ void CDiduda_VxDlg::InvalidateStrip() {
 }
 
 void CDiduda_VxDlg::NotifyGameResize(bool fullScreen) {
-  if (m_gameSocket.IsWindowCreated()) m_gameSocket.MoveWindow(gameframe::PlaceGameFrame(GetClientRect(), fullScreen));
+  Rect const place = gameframe::PlaceGameFrame(GetClientRect(), fullScreen);
+  if (m_gameSocket.IsWindowCreated()) m_gameSocket.MoveWindow(place);
+  m_stoppedGame.MoveTo(place);
   if (m_hGameWnd) platform::SendMessage(m_hGameWnd, gameframe::WM_GAMEWND_RESIZE, fullScreen ? 1 : 0);
 }
 

@@ -773,6 +773,13 @@ void CWnd::SetForegroundWindow() {
   if (Alive(m_impl) && m_impl->m_topLevel) gtk::PresentWindow(GTK_WINDOW(m_impl->m_widget));
 }
 
+void CWnd::SetFocus() {
+  if (!Alive(m_impl)) return;
+  GtkWidget* target = m_impl->m_fixed ? m_impl->m_fixed : m_impl->m_widget;
+  gtk_widget_set_can_focus(target, TRUE);
+  gtk_widget_grab_focus(target);
+}
+
 void CWnd::SetModal(bool modal) {
   if (Alive(m_impl) && m_impl->m_topLevel) gtk_window_set_modal(GTK_WINDOW(m_impl->m_widget), modal);
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/Text.h"
+#include "Spawn.h"
 
 extern char** environ;
 
@@ -92,7 +94,9 @@ std::vector<std::string> ChildArguments(std::wstring const& applicationName, std
   return {program, ToUtf8(commandLine.empty() ? applicationName : commandLine)};
 }
 
-bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine, pid_t* pid, Error* error) {
+namespace posix {
+
+bool SpawnProcess(std::wstring const& applicationName, std::wstring const& commandLine, pid_t* pid, Error* error) {
   auto const arguments = ChildArguments(applicationName, commandLine);
   std::string const& program = arguments[0];
   if (program.empty()) return Fail(error, ENOENT, "no program to start");
@@ -110,10 +114,26 @@ bool StartProcess(std::wstring const& applicationName, std::wstring const& comma
                                 : ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
   ::posix_spawn_file_actions_destroy(&actions);
   if (result != 0) return Fail(error, result, "cannot start " + program);
+  *pid = child;
+  return true;
+}
+
+}  // namespace posix
+
+bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine, pid_t* pid, Error* error) {
+  pid_t child = 0;
+  if (!posix::SpawnProcess(applicationName, commandLine, &child, error)) return false;
   if (pid) *pid = child;
   // Nobody waits for the programs we start; a waiter keeps them from lingering as zombies.
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
   return true;
+}
+
+std::wstring DescribeExitStatus(int status) {
+  if (WIFSIGNALED(status))
+    return FormatText(L"ended by signal %d (%ls)", WTERMSIG(status), FromUtf8(::strsignal(WTERMSIG(status))).c_str());
+  if (WIFEXITED(status)) return FormatText(L"exited with code %d", WEXITSTATUS(status));
+  return FormatText(L"ended (status %d)", status);
 }
 
 void ExitProcess(int code) {

@@ -181,7 +181,7 @@ class WebBrowserControl final : public IOleObject,
 
   // IOleInPlaceActiveObject
   HRESULT TranslateAccelerator(MSG* message) override {
-    if (!message || message->message != WM_KEYDOWN || !m_view) return S_FALSE;
+    if (!message || message->message != WM_KEYDOWN || !m_view || !IsPageAnswering()) return S_FALSE;
     GdkEventKey* current = gtk::CurrentKeyEvent::Get();
     GdkEvent* event = current && gtk::VirtualKeyFromKeyval(current->keyval) == message->wParam
                           ? gdk_event_copy(reinterpret_cast<GdkEvent*>(current))
@@ -206,6 +206,12 @@ class WebBrowserControl final : public IOleObject,
   // IWebBrowser2
   HRESULT Navigate(std::wstring const& url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
     if (!m_view) return E_FAIL;
+    // A page that hangs would keep the load waiting behind it; WebKit starts a new process for the load.
+    if (!m_pageEnded && !webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(m_view))) {
+      OutputDebugString(L"web page: its process stopped answering and is ended for the new load");
+      webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(m_view));
+    }
+    m_pageEnded = false;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), ToUtf8(url).c_str());
     m_hostLoad = true;
     return S_OK;
@@ -335,6 +341,7 @@ class WebBrowserControl final : public IOleObject,
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnPress), this);
     g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), this);
     g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
     webkit::KeyDelivery::Watch(m_view);
     gtk_widget_set_can_focus(m_view, TRUE);
     m_outer = GTK_WIDGET(g_object_ref_sink(gtk_event_box_new()));
@@ -421,6 +428,29 @@ class WebBrowserControl final : public IOleObject,
     state.boolVal = fullScreen ? -1 : 0;
     DISPPARAMS params{&state, 1};
     m_sink->Invoke(DISPID_ONFULLSCREEN, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  }
+
+  void FirePageProcessEnded(std::int32_t reason) {
+    if (!m_sink) return;
+    VARIANT why;
+    why.vt = VT_I4;
+    why.lVal = reason;
+    DISPPARAMS params{&why, 1};
+    m_sink->Invoke(DISPID_PAGEPROCESSENDED, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  }
+
+  bool IsPageAnswering() const {
+    return !m_pageEnded && webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(m_view));
+  }
+
+  // The page's process is gone: the view shows its last picture and answers nothing until the next load.
+  // An end that the control itself asked for (a hung page before a new load) is no news to the host.
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebBrowserControl* self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    self->m_pageEnded = true;
+    self->m_pageFullScreen = false;
+    Hold const hold(self);
+    self->FirePageProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? kPageEndMemoryLimit : kPageEndCrashed);
   }
 
   void FireDocumentComplete(std::wstring const& url) {
@@ -601,6 +631,7 @@ class WebBrowserControl final : public IOleObject,
   gint64 m_clickedAt = 0;
   static constexpr gint64 kClickToNavigation = 2 * G_USEC_PER_SEC;
   bool m_pageFullScreen = false;
+  bool m_pageEnded = false;  // the page's process ended on its own; the next load starts another
   bool m_focusedWhenHidden = false;
   GtkWidget* m_outer = nullptr;
   GtkWidget* m_view = nullptr;

@@ -130,7 +130,7 @@ def tool_button(width, label, icon, state):
 # Message box buttons (82x34, the face inset by two pixels to leave room for the hover glow) and its
 # small close cross (9x8, one picture for every state).
 
-def dialog_button(label, primary, active):
+def dialog_button(label, primary, active, width=82):
     if primary:
         top, bottom, edge, ink, shine = ("#f7dd9b", "#c99f55", "#7a5a22", "#1e1304", 0.85) if active else \
                                         ("#e4c47e", "#b08842", "#5e4519", "#2b1c06", 0.7)
@@ -139,14 +139,16 @@ def dialog_button(label, primary, active):
                                         ("#2a3d60", "#19253e", "#9c7d43", "#e6d5aa", 0.10)
     glow = ""
     if active:
-        glow = (f'<rect x="0.5" y="0.5" width="81" height="33" rx="6" fill="none" stroke="{GOLD_LIGHT}" stroke-opacity="0.3"/>'
-                f'<rect x="1.5" y="1.5" width="79" height="31" rx="5" fill="none" stroke="{GOLD_LIGHT}" stroke-opacity="0.55"/>')
+        glow = (f'<rect x="0.5" y="0.5" width="{width - 1}" height="33" rx="6" fill="none" stroke="{GOLD_LIGHT}" '
+                f'stroke-opacity="0.3"/>'
+                f'<rect x="1.5" y="1.5" width="{width - 3}" height="31" rx="5" fill="none" stroke="{GOLD_LIGHT}" '
+                f'stroke-opacity="0.55"/>')
     body = f"""
   {glow}
-  <rect x="2.5" y="2.5" width="77" height="29" rx="4" fill="url(#face)" stroke="{edge}"/>
-  <rect x="5" y="3.5" width="72" height="1" fill="#ffffff" fill-opacity="{shine}"/>
-  {text(41, 22, label, 14, ink, anchor="middle", extra='letter-spacing="4"')}"""
-    return svg(82, 34, body, linear("face", [(0, top), (1, bottom)]))
+  <rect x="2.5" y="2.5" width="{width - 5}" height="29" rx="4" fill="url(#face)" stroke="{edge}"/>
+  <rect x="5" y="3.5" width="{width - 10}" height="1" fill="#ffffff" fill-opacity="{shine}"/>
+  {text(width // 2, 22, label, 14, ink, anchor="middle", extra='letter-spacing="4"')}"""
+    return svg(width, 34, body, linear("face", [(0, top), (1, bottom)]))
 
 
 def dialog_close():
@@ -211,6 +213,11 @@ def pictures():
     yield "312", dialog_button("取消", primary=False, active=False)
     yield "311", dialog_button("取消", primary=False, active=True)
     yield "316", dialog_close()
+    # The game's stopped page: load it again, or go back to the server list.
+    yield "330", dialog_button("重新加载", primary=True, active=False, width=110)
+    yield "331", dialog_button("重新加载", primary=True, active=True, width=110)
+    yield "332", dialog_button("选择服务器", primary=False, active=False, width=110)
+    yield "333", dialog_button("选择服务器", primary=False, active=True, width=110)
     for ident, state in zip(("320", "321", "322"), STATES):
         yield ident, popup_button(27, 30, 27, "minimise", state)
     for ident, state in zip(("323", "324", "325"), STATES):

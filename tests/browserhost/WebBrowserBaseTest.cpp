@@ -19,6 +19,7 @@ class RecordingHost : public browserhost::CWebBrowserBase {
     gestures.push_back(navigation.userGesture);
     *cancel = answer;
   }
+  void OnPageProcessEnded(browserhost::PageEnd why) override { ends.push_back(why); }
   Rect ObjectRect() const { return m_rcObject; }
   std::int32_t Count() const { return m_cRef; }
 
@@ -26,6 +27,7 @@ class RecordingHost : public browserhost::CWebBrowserBase {
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> referrers;
   std::vector<bool> gestures;
+  std::vector<browserhost::PageEnd> ends;
   VARIANT_BOOL answer = 0;
 };
 
@@ -181,6 +183,29 @@ TEST(BrowserHostEvents, MalformedArgumentsCallNothing) {
       E_INVALIDARG);
   EXPECT_TRUE(host.navigations.empty());
   EXPECT_TRUE(host.completed.empty());
+}
+
+// The page's process ended: the reason reaches the host as the control says it; an unknown reason is a
+// crash, and an argument of another kind calls nothing.
+TEST(BrowserHostEvents, APageProcessThatEndedReachesTheHostWithItsReason) {
+  using browserhost::PageEnd;
+  RecordingHost host;
+  for (std::int32_t reason : {kPageEndCrashed, kPageEndMemoryLimit, 7}) {
+    VARIANT why;
+    why.vt = VT_I4;
+    why.lVal = reason;
+    DISPPARAMS params{&why, 1};
+    EXPECT_EQ(host.Invoke(DISPID_PAGEPROCESSENDED, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+  }
+  EXPECT_EQ(host.ends, (std::vector<PageEnd>{PageEnd::Crashed, PageEnd::MemoryLimit, PageEnd::Crashed}));
+  VARIANT text;
+  text.vt = VT_BSTR;
+  DISPPARAMS wrong{&text, 1};
+  EXPECT_EQ(host.Invoke(DISPID_PAGEPROCESSENDED, IID_NULL, 0, DISPATCH_METHOD, &wrong, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(host.Invoke(DISPID_PAGEPROCESSENDED, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(host.ends.size(), 3u);
 }
 
 TEST(BrowserHostWithoutControl, EveryOperationFailsQuietlyAndTheRectangleIsKept) {

@@ -13,6 +13,7 @@ import time
 import unittest
 from pathlib import Path
 
+from game_road import descendants, web_processes
 from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
@@ -32,38 +33,6 @@ BWRAP = (["bwrap", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare
 # Root without the right to make namespaces, as in a container that does not grant it.
 WITHOUT_SYS_ADMIN = ["setpriv", "--inh-caps=-sys_admin", "--bounding-set=-sys_admin"]
 OFF = "web sandbox: off, "
-
-
-def parents():
-    table = {}
-    for entry in os.listdir("/proc"):
-        try:
-            table[int(entry)] = int(re.search(r"PPid:\s+(\d+)", Path(f"/proc/{entry}/status").read_text()).group(1))
-        except (ValueError, OSError, AttributeError):
-            pass
-    return table
-
-
-def descendants(pid):
-    table, found, frontier = parents(), [], [pid]
-    while frontier:
-        above = frontier.pop()
-        below = [child for child, parent in table.items() if parent == above]
-        found += below
-        frontier += below
-    return found
-
-
-def executable(pid):
-    try:
-        return os.readlink(f"/proc/{pid}/exe")
-    except OSError:
-        return ""
-
-
-def web_processes(pid):
-    """The browser engine's page processes below `pid` (through bubblewrap's own processes where it runs)."""
-    return [p for p in descendants(pid) if executable(p).endswith("/WebKitWebProcess")]
 
 
 def namespaces(pid):

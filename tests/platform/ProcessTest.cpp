@@ -1,13 +1,17 @@
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "platform/App.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -58,6 +62,30 @@ TEST(StartProcess, ReportsAProgramThatCannotStart) {
   platform::Error error;
   EXPECT_FALSE(platform::StartProcess(L"/nowhere/program", L"x", nullptr, &error));
   EXPECT_NE(error.code, 0);
+}
+
+// The watch calls back once, on the thread that runs the main loop, with the program's wait status.
+TEST(StartWatchedProcess, CallsBackOnceWithHowTheProgramEnded) {
+  std::vector<int> statuses;
+  pid_t pid = 0;
+  ASSERT_TRUE(platform::StartWatchedProcess(L"/bin/false", L"", [&](int status) {
+    statuses.push_back(status);
+    platform::PostQuitMessage(0);
+  }, &pid));
+  EXPECT_GT(pid, 0);
+  platform::RunMessageLoop();
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(platform::DescribeExitStatus(statuses[0]), L"exited with code 1");
+  platform::Error error;
+  EXPECT_FALSE(platform::StartWatchedProcess(L"/nowhere/program", L"x", [](int) {}, nullptr, &error));
+  EXPECT_NE(error.code, 0);
+}
+
+TEST(DescribeExitStatus, SaysTheCodeOrTheSignal) {
+  EXPECT_EQ(platform::DescribeExitStatus(W_EXITCODE(0, 0)), L"exited with code 0");
+  EXPECT_EQ(platform::DescribeExitStatus(W_EXITCODE(3, 0)), L"exited with code 3");
+  EXPECT_EQ(platform::DescribeExitStatus(W_EXITCODE(0, SIGKILL)), L"ended by signal 9 (Killed)");
+  EXPECT_EQ(platform::DescribeExitStatus(W_EXITCODE(0, SIGSEGV)), L"ended by signal 11 (Segmentation fault)");
 }
 
 TEST(ChildArguments, TakesTheProgramFromTheFirstTokenWithoutApplicationName) {

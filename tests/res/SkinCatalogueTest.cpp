@@ -112,6 +112,7 @@ constexpr Picture kCatalogue[] = {
     {275, 1, 1},    {276, 23, 23},  {277, 23, 23},  {278, 23, 23}, {279, 23, 23},   // mask window
     {304, 256, 110}, {314, 82, 34}, {313, 82, 34},  {312, 82, 34}, {311, 82, 34},   // message box
     {316, 9, 8},
+    {330, 110, 34}, {331, 110, 34}, {332, 110, 34}, {333, 110, 34},                  // the game's stopped page
     {319, 1114, 723},                                                                // splash
     {320, 27, 30},  {321, 27, 30},  {322, 27, 30},  {323, 28, 31}, {324, 28, 31},   // login popup
     {325, 28, 31},
@@ -119,7 +120,7 @@ constexpr Picture kCatalogue[] = {
 // clang-format on
 
 TEST(SkinCatalogue, EveryPictureIsAnRgbaPngOfItsSize) {
-  static_assert(std::size(kCatalogue) == 48);
+  static_assert(std::size(kCatalogue) == 52);
   for (auto const& picture : kCatalogue) {
     SCOPED_TRACE(picture.id);
     auto const png = platform::FindResource("PNG", picture.id);

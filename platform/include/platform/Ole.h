@@ -154,7 +154,8 @@ struct IOleInPlaceObject : IOleWindow {
 };
 
 struct IOleInPlaceActiveObject : IOleWindow {
-  // S_OK when the page used the key.
+  // S_OK when the page used the key. A page whose process ended, or has stopped answering, is not offered
+  // the key (S_FALSE): it could never hand it back.
   virtual HRESULT TranslateAccelerator(MSG* message) = 0;
 
  protected:

@@ -4,6 +4,7 @@
 // The program works on one raw command-line string. A process started by a shell or a desktop entry
 // sees its arguments joined with single spaces (beginning with the program path). A process started
 // by StartProcess with an application name sees exactly the command line its parent built.
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -30,6 +31,15 @@ std::wstring GetApplicationName();
 // reaped in the background.
 [[nodiscard]] bool StartProcess(std::wstring const& applicationName, std::wstring const& commandLine,
                                 pid_t* pid = nullptr, Error* error = nullptr);
+
+// Starts a program as StartProcess does and watches it: `onExit` runs on the user-interface thread once the
+// program has ended, with its wait status (as waitpid gives it). The watch reaps the child. Needs the
+// user-interface thread's main loop, which runs the callback; callable from any thread.
+[[nodiscard]] bool StartWatchedProcess(std::wstring const& applicationName, std::wstring const& commandLine,
+                                       std::function<void(int status)> onExit, pid_t* pid = nullptr,
+                                       Error* error = nullptr);
+// A wait status in words: "exited with code 1", "ended by signal 9 (Killed)".
+std::wstring DescribeExitStatus(int status);
 
 // The argument vector that StartProcess hands to the new program (exposed for tests).
 std::vector<std::string> ChildArguments(std::wstring const& applicationName, std::wstring const& commandLine);

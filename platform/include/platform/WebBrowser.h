@@ -2,7 +2,8 @@
 // The web browser control: a web view (WebKitGTK) behind the COM-style contract of an in-place activated
 // control. OleCreate makes one for a client site; the control asks its site CanInPlaceActivate,
 // GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250),
-// OnFullScreen (254) and DocumentComplete (259) through the advised sink's Invoke, and offers IWebBrowser2.
+// OnFullScreen (254), DocumentComplete (259) and PageProcessEnded (4001) through the advised sink's Invoke,
+// and offers IWebBrowser2.
 #include <string>
 
 #include "platform/Ole.h"
@@ -26,6 +27,12 @@ inline constexpr std::int32_t kNavigateTopFrameLink = 0x2;  // the player's clic
 inline constexpr std::int32_t kNavigateHostRedirect = 0x4;
 inline constexpr DISPID DISPID_ONFULLSCREEN = 254;  // one VT_BOOL: the page took (true) or left its full screen
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
+// An event of this control's own: the page's process ended without the host asking for it. One VT_I4, a
+// kPageEnd... reason. The view keeps the page's last picture and takes no input until the host navigates
+// again, which starts a new process.
+inline constexpr DISPID DISPID_PAGEPROCESSENDED = 4001;
+inline constexpr std::int32_t kPageEndCrashed = 0;      // it crashed, or something killed it
+inline constexpr std::int32_t kPageEndMemoryLimit = 1;  // the browser ended it for using too much memory
 
 inline constexpr IID DIID_HTMLDocumentEvents2{0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 inline constexpr IID IID_IHTMLEventObj{0x3050F32D, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
@@ -50,6 +57,8 @@ struct IHTMLEventObj : IDispatch {
 };
 
 struct IWebBrowser2 : IDispatch {
+  // Loads the address in the view. A page process that has stopped answering is ended first, so the load
+  // always happens; one that ended is replaced.
   virtual HRESULT Navigate(std::wstring const& url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData,
                            VARIANT* headers) = 0;
   // The current top-level document; it answers IOleInPlaceActiveObject, and IConnectionPointContainer

@@ -71,6 +71,9 @@ class CWnd {
   void SetWindowText(std::wstring const& text);
   std::wstring GetWindowText() const;
   void SetForegroundWindow();
+  // Gives the window the keyboard within its top-level window; an embedded window asks its embedder for the
+  // keyboard too, so that keys pressed in the embedding window reach it.
+  void SetFocus();
   // Keeps input away from the owner while this window is shown.
   void SetModal(bool modal);
   // For a window that belongs to `owner` while the owner is off screen (hidden or minimised), where it could
