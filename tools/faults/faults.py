@@ -471,10 +471,12 @@ def run_game(run, kill):
         run.shot = run.screenshot()
         run.notes.append("the frame process ended by itself after the main window was killed")
     else:
+        loads = len(game_loads(run))
         processes.kill(frame, signal.SIGKILL)
-        time.sleep(1)
+        wait_until(lambda: len(game_loads(run)) > loads, 30, "the game in a new frame", processes)
         run.sees = "after the kill: " + run.describe_screen()
         run.shot = run.screenshot()
+        run.notes.append("a new frame process played the game again after the kill")
         mx, my, mw, _ = main[2]
         click(mx + mw - 28 + 14, my + 15)  # the close button
         box = wait_until(lambda: next((w for w in run.windows(BOX_SIZE) if w[1] == pid), None), 15,
