@@ -3,6 +3,7 @@
 every minute for memory, descriptors, threads and X windows.
 
     python3 bench/soak.py [--build build] [--minutes 30] [--warm-up 120] [--json F] [--markdown F]
+    python3 bench/soak.py --from-json F        the verdict and the markdown report again from a run's JSON
 
 The page (bench/soak/: the peers harness's canvas game plus soak.js) animates a canvas on every frame,
 keeps a WebSocket to the bench's own loopback server (port 0) with messages both ways every 250 ms, and
@@ -33,8 +34,9 @@ the counts come from the same reading.
 
 Verdict: our total anon+shmem growth (last sample against the first one after the warm-up, in %) within
 the bare window's own growth plus 5 points; and no growth in our descriptors, threads or X windows (the
-lowest of the last three samples of each process kind against the first). The key presses and the
-WebSocket messages are counted, both ways, for both.
+lowest of the last three samples of each process kind against the first), and every key press counted by
+our page. The key presses and the WebSocket messages are counted, both ways, for both. Needs libXRes
+(Debian: libxres1) besides what the peers harness needs.
 """
 import argparse
 import base64
@@ -260,8 +262,9 @@ class XDisplay:
         x.XGetAtomName.restype = ctypes.c_void_p
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         r = self.xres
+        ids = ctypes.POINTER(ctypes.POINTER(XResClientIdValue))
         r.XResQueryClientIds.argtypes = [ctypes.c_void_p, ctypes.c_long, ctypes.POINTER(XResClientIdSpec),
-                                         ctypes.POINTER(ctypes.c_long), ctypes.POINTER(ctypes.POINTER(XResClientIdValue))]
+                                         ctypes.POINTER(ctypes.c_long), ids]
         r.XResClientIdsDestroy.argtypes = [ctypes.c_long, ctypes.POINTER(XResClientIdValue)]
         r.XResGetClientPid.argtypes = [ctypes.POINTER(XResClientIdValue)]
         r.XResGetClientPid.restype = ctypes.c_int
@@ -587,7 +590,7 @@ def run_soak(args):
     import make_assets
     make_assets.ensure()
     soak = Soak(args, run_dir)
-    samples, table = [], list(TABLE_HEAD)
+    samples = []
     started = time.strftime("%Y-%m-%d %H:%M")
     uptime0 = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
     log("start:", uptime0)
@@ -627,7 +630,6 @@ def run_soak(args):
                     samples.append(sample)
                     rows = [r for c in soak.contenders for r in sample_rows(sample["minute"], c.name,
                                                                             sample["contenders"][c.name])]
-                    table += rows
                     print("\n".join(TABLE_HEAD + rows), flush=True)
                     for c in soak.contenders:
                         print("  " + counts_line(c, sample["counts"][c.name], sample["counts"][c.name]["fps"]))
@@ -653,8 +655,16 @@ def run_soak(args):
     soak.close()
     uptime1 = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
     log("end:", uptime1)
+    shutil.rmtree(run_dir, ignore_errors=True)
     if len(samples) < 2:
         sys.exit("fewer than two samples: nothing to compare")
+    return report({"started": started, "uptime_start": uptime0, "uptime_end": uptime1, "args": vars(args),
+                   "samples": samples}, args)
+
+
+def report(result, args):
+    """Prints the verdict and writes the JSON and the markdown report; 0 when the goal is met."""
+    samples = result["samples"]
     lines, problems = judge(samples, args.limit)
     for name, v in samples[-1]["counts"].items():
         if v["page"].get("keydowns", 0) != v["presses"]:
@@ -664,25 +674,46 @@ def run_soak(args):
               "%d connection(s)" % (n, v["presses"], v["page"].get("keydowns", 0), v["to_page"], v["from_page"],
                                     v["connections"]) for n, v in samples[-1]["counts"].items()]
     verdict = "GOAL MET" if not problems else "GOAL NOT MET"
-    print("\n" + "\n".join(summary(samples) + [""] + lines + counts))
+    trend = steadier(samples)
+    print("\n" + "\n".join(summary(samples) + [""] + lines + trend + counts))
     print("%s%s" % (verdict, "".join("\n  " + p for p in problems)))
-    result = {"started": started, "uptime_start": uptime0, "uptime_end": uptime1, "args": vars(args),
-              "samples": samples, "verdict": lines, "problems": problems, "met": not problems}
+    result.update(verdict=lines, trend=trend, problems=problems, met=not problems)
     os.makedirs(os.path.dirname(args.json), exist_ok=True)
     with open(args.json, "w") as f:
         json.dump(result, f, indent=1)
+    table = list(TABLE_HEAD)
+    for sample in samples:
+        table += [r for name, s in sample["contenders"].items() for r in sample_rows(sample["minute"], name, s)]
+    run = result["args"]
     with open(args.markdown, "w") as f:
-        f.write("# Long session, %s (%d minutes after a %.0f s warm-up)\n\n" % (started, args.minutes, args.warm_up))
-        f.write("Machine: %d cores; start: %s; end: %s\n\n" % (os.cpu_count(), uptime0, uptime1))
+        f.write("# Long session, %s (%d minutes after a %.0f s warm-up)\n\n" % (result["started"], run["minutes"],
+                                                                             run["warm_up"]))
+        f.write("Machine: %d cores; start: %s; end: %s; cores busy (both contenders and all other work), per minute:"
+                " %s\n\n" % (os.cpu_count(), result["uptime_start"], result["uptime_end"],
+                              " ".join("%.2f" % s["machine_cores_busy"] for s in samples)))
         f.write("First sample against the last:\n\n" + "\n".join(summary(samples)) + "\n\nEvery minute:\n\n")
         f.write("\n".join(table) + "\n\n")
         f.write("(anon+shmem and PSS: the lowest of %d readings a second apart, the counts from that reading; "
-                "X windows and pixmaps: the X server's own count for the process's connections)\n\n" % args.readings)
-        f.write("\n".join("- " + line for line in lines + counts) + "\n\n**%s**\n" % verdict)
+                "X windows and pixmaps: the X server's own count for the process's connections)\n\n" % run["readings"])
+        f.write("\n".join("- " + line for line in lines + trend + counts) + "\n\n**%s**\n" % verdict)
         f.write("".join("- %s\n" % p for p in problems))
     log("report:", args.json, "and", args.markdown)
-    shutil.rmtree(run_dir, ignore_errors=True)
     return 0 if not problems else 1
+
+
+def steadier(samples, n=5):
+    """Shown, not judged: the lowest of the first N samples against the lowest of the last N, per contender.
+    The page's web process grows between its collections and gives it back in one go, so a single last sample
+    falls anywhere on that saw; the lowest of several is nearer to what stays."""
+    if len(samples) < 2 * n:
+        return []
+    out = []
+    for name in samples[0]["contenders"]:
+        a = min(s["contenders"][name]["own"] for s in samples[:n])
+        b = min(s["contenders"][name]["own"] for s in samples[-n:])
+        out.append("%s, lowest of the first %d samples against the lowest of the last %d (shown, not judged): "
+                   "%.1f -> %.1f MiB (%+.1f %%)" % (name, n, n, mib(a), mib(b), growth(a, b)))
+    return out
 
 
 def main():
@@ -698,7 +729,14 @@ def main():
                     help="points of memory growth allowed beyond the bare window's own (5)")
     ap.add_argument("--json", help="the report's figures (default: BUILD/soak/soak-DATE.json)")
     ap.add_argument("--markdown", help="the report (default: BUILD/soak/soak-DATE.md)")
+    ap.add_argument("--from-json", metavar="F", help="no run: the verdict and the report again from a run's JSON")
     args = ap.parse_args()
+    if args.from_json:
+        with open(args.from_json) as f:
+            result = json.load(f)
+        base = os.path.splitext(os.path.abspath(args.from_json))[0]
+        args.json, args.markdown = os.path.abspath(args.json or args.from_json), args.markdown or base + ".md"
+        return report(result, args)
     client.default_paths(args)
     args.bare = os.path.abspath(args.bare or os.path.join(os.path.abspath(args.build), "tests",
                                                           "vx_oracle_bare_window"))
