@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <string_view>
 
+#include "platform/Text.h"
 #include "platform/WebSites.h"
 
 namespace browserhost {
@@ -15,44 +16,82 @@ int HexDigit(wchar_t c) {
   return -1;
 }
 
-// A query item's name, percent escapes undone and lowercase.
-std::wstring ItemName(std::wstring_view item) {
-  std::wstring name;
-  for (std::size_t i = 0; i < item.size() && item[i] != L'='; ++i) {
-    wchar_t c = item[i];
-    if (c == L'%' && i + 2 < item.size() && HexDigit(item[i + 1]) >= 0 && HexDigit(item[i + 2]) >= 0) {
-      c = wchar_t(HexDigit(item[i + 1]) * 16 + HexDigit(item[i + 2]));
+// Percent escapes undone; the bytes read as UTF-8, as a mail program reads them.
+std::wstring Unescape(std::wstring_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      bytes += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
       i += 2;
+    } else {
+      bytes += platform::ToUtf8(std::wstring(1, text[i]));
     }
-    name += wchar_t(std::towlower(c));
   }
-  return name;
+  return platform::FromUtf8(bytes);
 }
 
-// Whether a mailto: address asks the mail program to attach a file ("attach", "attachment", in any spelling
-// that the program might undo).
-bool NamesAttachment(std::wstring const& address) {
-  std::size_t const query = address.find(L'?');
-  if (query == std::wstring::npos) return false;
-  std::wstring_view rest = std::wstring_view(address).substr(query + 1);
-  while (!rest.empty()) {
-    std::size_t const end = rest.find(L'&');
-    if (ItemName(rest.substr(0, end)).starts_with(L"attach")) return true;
-    if (end == std::wstring_view::npos) break;
-    rest.remove_prefix(end + 1);
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = wchar_t(std::towlower(c));
+  return text;
+}
+
+// The recipients of one list ("a@x,b@y"), blanks around each dropped, empty ones left out.
+void AddRecipients(std::wstring const& list, std::vector<std::wstring>* recipients) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t const end = std::min(list.find(L',', start), list.size());
+    std::wstring one = list.substr(start, end - start);
+    one.erase(0, one.find_first_not_of(L' '));
+    one.erase(one.find_last_not_of(L' ') + 1);
+    if (!one.empty()) recipients->push_back(std::move(one));
+    start = end + 1;
   }
-  return false;
 }
 
 }  // namespace
+
+std::optional<MailLink> ParseMailLink(std::wstring const& address, std::wstring* reason) {
+  auto const refuse = [reason](std::wstring why) -> std::optional<MailLink> {
+    if (reason) *reason = std::move(why);
+    return std::nullopt;
+  };
+  if (platform::ParseWebAddress(address).scheme != L"mailto") return refuse(L"not a mail address");
+  std::size_t const colon = address.find(L':');
+  std::size_t const query = address.find(L'?');
+  MailLink link;
+  AddRecipients(Unescape(std::wstring_view(address).substr(colon + 1, query - colon - 1)), &link.recipients);
+  std::vector<std::wstring> copies, hidden;
+  std::wstring_view rest = query == std::wstring::npos ? std::wstring_view() : std::wstring_view(address).substr(query + 1);
+  while (!rest.empty()) {
+    std::size_t const end = rest.find(L'&');
+    std::wstring_view const item = rest.substr(0, end);
+    std::size_t const equals = item.find(L'=');
+    std::wstring const name = Lower(Unescape(item.substr(0, equals)));
+    std::wstring const value = equals == std::wstring_view::npos ? L"" : Unescape(item.substr(equals + 1));
+    if (name == L"to")
+      AddRecipients(value, &link.recipients);
+    else if (name == L"cc")
+      AddRecipients(value, &copies);
+    else if (name == L"bcc")
+      AddRecipients(value, &hidden);
+    else if (name == L"subject")
+      link.subject = value;
+    else if (name != L"body" && !name.empty())
+      return refuse(L"names a parameter that the question does not show: " + name);
+    if (end == std::wstring_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  link.recipients.insert(link.recipients.end(), copies.begin(), copies.end());
+  link.recipients.insert(link.recipients.end(), hidden.begin(), hidden.end());
+  return link;
+}
 
 bool IsMailLinkToOffer(Navigation const& navigation, std::wstring const& trusted, std::wstring* reason) {
   auto const refuse = [reason](std::wstring why) {
     if (reason) *reason = std::move(why);
     return false;
   };
-  if (platform::ParseWebAddress(navigation.url).scheme != L"mailto") return refuse(L"not a mail address");
-  if (NamesAttachment(navigation.url)) return refuse(L"asks to attach a file");
+  if (!ParseMailLink(navigation.url, reason)) return false;
   if (!navigation.userGesture || !navigation.topFrameLink) return refuse(L"not a link of the page followed on a click");
   std::wstring const site = platform::SiteOf(trusted);
   if (site.empty() || platform::SiteOf(navigation.referrer) != site)

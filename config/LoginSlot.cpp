@@ -31,8 +31,8 @@ std::optional<int> InheritedSlot() {
 
 std::optional<platform::FileLock> LockSlot(int slot, bool* heldElsewhere) {
   std::wstring const folder = LoginSlotsFolder();
-  // The data folder and its parents too, where a fresh account has none yet.
-  (void)platform::CreateDirectoryWithParents(folder);
+  // The data folder too, where a fresh account has none yet: the player's alone from the start.
+  (void)CreatePrivateDataFolder(folder);
   return platform::FileLock::TryLock(folder + std::to_wstring(slot) + L".lock", heldElsewhere);
 }
 
@@ -70,6 +70,8 @@ int TakeLoginSlot() {
     platform::OutputDebugString(L"login slot: no slot could be locked, slot 1 is used unlocked");
     g_slot = 1;
   }
+  // A further copy's web data lives in its slot's folder, as private as the data folder.
+  if (g_slot > 1) (void)CreatePrivateDataFolder(LoginSlotFolder(g_slot));
   (void)platform::SetEnvironmentVariable(kSlotVariable, std::to_wstring(g_slot));
   platform::OutputDebugString(L"login slot: " + std::to_wstring(g_slot));
   return g_slot;

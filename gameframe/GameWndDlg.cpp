@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "browserhost/MailLinks.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
@@ -20,7 +21,7 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
   OnCommand(CMyHtmlView::ID_MAIL_LINK, [this] {
     if (!m_pView || m_pView->m_strMailLink.empty()) return;
     std::wstring const address = m_pView->m_strMailLink;
-    ui::OfferMailLink(address);
+    if (auto const link = browserhost::ParseMailLink(address)) ui::OfferMailLink(address, link->recipients, link->subject);
     if (m_pView) m_pView->m_strMailLink.clear();
   });
   OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM wParam, LPARAM) -> LRESULT {

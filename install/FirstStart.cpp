@@ -9,12 +9,13 @@
 #include "install/Footprint.h"
 #include "install/Shortcut.h"
 #include "install/UninstallEntry.h"
-#include "install/VersionNumber.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "update/FileUtils.h"
+#include "update/UpdateRules.h"
 
 namespace install {
 namespace {
@@ -97,12 +98,13 @@ void EnsureInstalled() {
   std::wstring const installed = dataFolder + L"/" + platform::FileNamePart(running);
   WriteDesktopShortcut(installed);
   WriteMenuShortcuts(installed);
-  std::int32_t const installedVersion = FileVersionNumber(installed);
-  std::int32_t const runningVersion = FileVersionNumber(running);
+  std::wstring const installedVersion = update::GetFileVersionText(installed);
+  std::wstring const runningVersion = update::GetFileVersionText(running);
   WriteMachineUninstallEntry(installed);
   WriteUserUninstallEntry(installed);
-  // The installed copy is as new as this one or newer; so it is whenever the player starts that copy.
-  if (installedVersion != 0 && installedVersion >= runningVersion) return;
+  // The installed copy is as new as this one or newer; so it is whenever the player starts that copy. Versions
+  // are compared number by number, as the update compares them: 1.0.10.0 is older than 1.1.0.0.
+  if (update::IsVersionText(installedVersion) && !update::IsNewerVersion(runningVersion, installedVersion)) return;
   // The new file is renamed into place, so a running installed copy does not stop the copy.
   (void)platform::CopyFile(running, installed, false);
   if (platform::LeadingDecimal(config::ReadSetting(L"Start", L"firststart", L"0")) != 0)

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/WebSites.h"
 #include "ui/CustomMessageBox.h"
+#include "browserhost/MailLinks.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace login {
@@ -118,7 +119,7 @@ bool CLoginPopupDlg::ForwardKeyToPage(WPARAM key, LPARAM lParam) {
 void CLoginPopupDlg::OfferMailLink() {
   if (!m_pBrowser || m_pBrowser->m_strMailLink.empty()) return;
   std::wstring const address = m_pBrowser->m_strMailLink;
-  ui::OfferMailLink(address);
+  if (auto const link = browserhost::ParseMailLink(address)) ui::OfferMailLink(address, link->recipients, link->subject);
   if (m_pBrowser) m_pBrowser->m_strMailLink.clear();
 }
 

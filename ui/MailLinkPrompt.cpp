@@ -7,11 +7,14 @@
 
 namespace ui {
 
-void OfferMailLink(std::wstring const& address) {
-  std::size_t const colon = address.find(L':');
-  std::wstring const to = address.substr(colon + 1, address.find(L'?') - colon - 1);
+void OfferMailLink(std::wstring const& address, std::vector<std::wstring> const& recipients, std::wstring const& subject) {
+  std::wstring to;
+  for (auto const& recipient : recipients) to += (to.empty() ? L"" : L"、") + recipient;
+  std::wstring text = platform::FormatText(L"是否用邮件程序给 %ls 写信？", to.c_str());
+  if (!subject.empty()) text += L"\n主题：" + subject;
+  platform::OutputDebugString(L"mail question: to " + to + (subject.empty() ? L"" : L", subject " + subject));
   CCustomMessageBox box;
-  box.SetTitleAndText(L"打开邮件程序", platform::FormatText(L"是否用邮件程序给 %ls 写信？", to.c_str()));
+  box.SetTitleAndText(L"打开邮件程序", text);
   if (box.DoModal() != platform::IDOK) {
     platform::OutputDebugString(L"mail link declined by the player: " + address);
     return;

@@ -64,6 +64,8 @@ bool IsNewerVersion(std::wstring_view offered, std::wstring_view running) {
   return *offeredNumbers > *runningNumbers;
 }
 
+bool IsVersionText(std::wstring_view text) { return VersionNumbers(text).has_value(); }
+
 bool IsDownloadComplete(std::int64_t have, std::int64_t got, std::int64_t total) {
   std::int64_t sum = 0;
   return !__builtin_add_overflow(have, got, &sum) && sum == total;

@@ -28,6 +28,8 @@ bool IsAnnouncedLengthAllowed(std::int64_t total, std::int64_t limit = kMaxDownl
 // download whose version cannot be read is never newer; a running program whose version cannot be read
 // (a build without version note) is older than any download with one.
 bool IsNewerVersion(std::wstring_view offered, std::wstring_view running);
+// Whether the text is a version: one or more dot-separated runs of decimal digits.
+bool IsVersionText(std::wstring_view text);
 
 // A download is complete when what the file held before (have) and what this transfer wrote (got) add
 // up to the announced length (total).

@@ -370,6 +370,9 @@ class LoginWindowTest(unittest.TestCase):
                          ["mail link refused (not a link of the page followed on a click): "
                           "mailto:ads@localhost?subject=hi",
                           "mail link declined by the player: mailto:help@127.0.0.1?subject=%E5%AE%A2%E6%9C%8D"])
+        # Both questions named the recipient and the subject.
+        self.assertEqual([line for line in lines if line.startswith("mail question: ")],
+                         ["mail question: to help@127.0.0.1, subject 客服"] * 2)
         # The platform's own server list still starts the game.
         self.type_into(login, ACCOUNT_FIELD, "a")
         key("Return")

@@ -153,7 +153,10 @@ TEST_F(FirstStart, ReplacesOnlyAnOlderInstalledCopy) {
     char const* installed;  // version text of the installed copy; "" for a file without version note
     bool replaced;
   };
-  static constexpr Case kCases[] = {{"1.0.4.9", true}, {"1.0.5.0", false}, {"1.1.0.0", false}, {"", true}};
+  // Number by number, as the update compares: 2.0 and 1.0.40 are newer, though their digits joined (20,
+  // 1040) would read as less than 1050.
+  static constexpr Case kCases[] = {{"1.0.4.9", true}, {"1.0.5.0", false}, {"1.1.0.0", false},
+                                    {"2.0", false},    {"1.0.40", false},  {"", true}};
   for (auto const& c : kCases) {
     SCOPED_TRACE(c.installed);
     SetUp();

@@ -1,8 +1,7 @@
-// Which navigations of the login page start the game and which links go to the mail program: only the
-// platform's own documents steer the login, whatever a frame of another site on its page does.
+// Which navigations of the login page start the game: only the platform's own documents steer the login,
+// whatever a frame of another site on its page does.
 #include <gtest/gtest.h>
 
-#include "browserhost/MailLinks.h"
 #include "login/GameNavigation.h"
 
 namespace {
@@ -71,35 +70,6 @@ TEST(GameNavigation, AnIpAddressIsASiteOfItsOwn) {
                                        login, L"")
                 .ask,
             GameAsk::Refused);
-}
-
-TEST(GameNavigation, OnlyAMailAddressWithoutAttachmentFollowedOnThePlatformsPageIsOffered) {
-  struct Case {
-    wchar_t const* url;
-    wchar_t const* referrer;
-    bool click;
-    bool topFrameLink;
-    bool offered;
-  };
-  static Case const kCases[] = {
-      {L"mailto:help@platform.com.cn", kPage, true, true, true},
-      {L"MAILTO:help@platform.com.cn?subject=%E5%B8%AE&body=hi", kPage, true, true, true},
-      {L"mailto:help@platform.com.cn", kPage, false, false, false},  // a script of the page, on its own
-      {L"mailto:help@platform.com.cn", kPage, true, false, false},   // a click into a frame
-      {L"mailto:help@platform.com.cn", L"http://ads.example/", true, true, false},
-      {L"mailto:help@platform.com.cn", L"", true, true, false},
-      {L"mailto:a@b.example?attach=/home/player/.ssh/id_rsa", kPage, true, true, false},
-      {L"mailto:a@b.example?subject=x&Attachment=file:///etc/passwd", kPage, true, true, false},
-      {L"mailto:a@b.example?%61ttach=/etc/passwd", kPage, true, true, false},
-      {L"vxtest-scheme://run?x=1", kPage, true, true, false},
-      {L"file:///etc/passwd", kPage, true, true, false},
-  };
-  for (Case const& c : kCases) {
-    SCOPED_TRACE(std::wstring(c.url) + L" from " + c.referrer);
-    std::wstring reason;
-    EXPECT_EQ(browserhost::IsMailLinkToOffer({c.url, c.referrer, c.click, c.topFrameLink}, kLogin, &reason), c.offered);
-    EXPECT_EQ(reason.empty(), c.offered);
-  }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ TEST(IsNewerVersion, ComparesNumberByNumber) {
       {L"1.0.1.0", L"1.0.1.0", false},
       {L"1.0.0.9", L"1.0.1.0", false},
       {L"1.0.10.0", L"1.0.9.0", true},
+      {L"1.0.10.0", L"1.1.0.0", false},
+      {L"1.1.0.0", L"1.0.10.0", true},
       {L"2", L"1.9.9.9", true},
       {L"1.0.1", L"1.0.1.0", false},
       {L"1.0.1.0.1", L"1.0.1.0", true},
