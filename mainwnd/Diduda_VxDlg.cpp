@@ -13,6 +13,7 @@
 #include "mainwnd/Hotkeys.h"
 #include "mainwnd/IdleMemory.h"
 #include "mainwnd/ServerName.h"
+#include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
 #include "platform/ProgramWindows.h"
@@ -137,7 +138,14 @@ void CDiduda_VxDlg::BindHandlers() {
   OnMessage(WM_ACTIVATE, [](WPARAM, LPARAM) -> LRESULT { return 0; });
   OnMessage(WM_TRAYICON, [this](WPARAM, LPARAM lParam) -> LRESULT { return OnTrayIcon(lParam); });
   OnMessage(gameframe::WM_GAMEWND_CREATED, [this](WPARAM wParam, LPARAM) -> LRESULT {
-    m_hGameWnd = HWND(wParam);
+    // Any X client can send this message: only the window that embedded itself in the game's place, the
+    // frame this window started, is the frame, and only once per frame.
+    HWND const frame = HWND(wParam);
+    if (m_hGameWnd || !frame || frame != m_gameSocket.GetEmbeddedWindow()) {
+      OutputDebugString(FormatText(L"game frame: not taken for the frame: window %lu", (unsigned long)frame));
+      return 0;
+    }
+    m_hGameWnd = frame;
     // The frame has just embedded itself: it takes the place of the current layout.
     NotifyGameResize(m_bFullScreen);
     if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);

@@ -545,6 +545,12 @@ bool CWnd::CreateEmbedSocket(CWnd* parent, UINT id, Rect rect) {
   return true;
 }
 
+HWND CWnd::GetEmbeddedWindow() const {
+  if (!Alive(m_impl) || !GTK_IS_SOCKET(m_impl->m_widget)) return 0;
+  GdkWindow* plug = gtk_socket_get_plug_window(GTK_SOCKET(m_impl->m_widget));
+  return plug ? HWND(gdk_x11_window_get_xid(plug)) : 0;
+}
+
 bool CWnd::CreateEmbedded(HWND socket) {
   if (!InitWindowing() || Alive(m_impl)) return false;
   m_impl = std::make_unique<WindowImpl>(this, true);

@@ -14,8 +14,10 @@
 
 #include "../gtk/UiThread.h"
 #include "MessagesX11.h"
+#include "platform/Debug.h"
 #include "platform/MessageAtom.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -23,6 +25,8 @@ namespace {
 
 constexpr char kReplyAtomName[] = "_VX_REPLY";
 constexpr char kOwnerAtomName[] = "_VX_OWNER_PID";
+// How long a sent message waits for its answer from another process.
+constexpr std::chrono::seconds kSendDeadline{5};
 
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
@@ -147,14 +151,23 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   PendingCalls()[sequence] = &pending;
   bool const sent = SendClientMessage(window, MessageAtom(message),
                                       {message, std::uint32_t(wParam), std::uint32_t(lParam), std::uint32_t(ReplyWindow()), sequence});
-  // Wait for the answer, handling our own events meanwhile; a window that goes away answers nothing.
-  auto lastCheck = std::chrono::steady_clock::now();
+  // Wait for the answer, handling our own events meanwhile; a window that goes away answers nothing, and
+  // one that does not answer in time (a window of a client that never answers, a process that hangs) is
+  // given up, so that the sender goes on and can still quit.
+  auto const start = std::chrono::steady_clock::now();
+  auto lastCheck = start;
   guint const tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (sent && !pending.done) {
     g_main_context_iteration(nullptr, TRUE);
-    if (std::chrono::steady_clock::now() - lastCheck > std::chrono::milliseconds(200)) {
+    auto const now = std::chrono::steady_clock::now();
+    if (now - start > kSendDeadline) {
+      OutputDebugString(FormatText(L"message %u to window %lu: no answer within %d s, going on", message,
+                                   (unsigned long)window, int(kSendDeadline.count())));
+      break;
+    }
+    if (now - lastCheck > std::chrono::milliseconds(200)) {
       if (!IsWindow(window)) break;
-      lastCheck = std::chrono::steady_clock::now();
+      lastCheck = now;
     }
   }
   g_source_remove(tick);

@@ -8,7 +8,7 @@ import signal
 import unittest
 
 from game_road import GameRoadCase, alive, is_mapped, web_processes
-from xdriver import Screenshot, click, geometry, key, wait_for
+from xdriver import Screenshot, click, geometry, key, run, send_client_message, wait_for
 
 NOTICE_GOLD = (0xD6, 0xB5, 0x6E)  # the notice's edge
 RELOAD_GOLD = (0xE4, 0xC4, 0x7E)  # the stopped page's 重新加载 button, at the top of its face
@@ -160,6 +160,25 @@ class GameRecoveryTest(GameRoadCase):
         self.frame_pid = wait_for(self.frame_process, timeout=15, what="the frame the player asked for")
         wait_for(lambda: len(self.load_beacons()) == loads + 3, timeout=30, what="the game again")
         wait_for(lambda: not self.stopped_page_shown(), what="the stopped game gone")
+
+    def test_only_the_frame_it_started_is_the_main_windows_frame(self):
+        """Any X client can say it is the game frame: a window named so that is not the one embedded in the game's
+        place (the root window, which never answers) changes nothing, and the window still quits."""
+        self.start_and_play()
+        with open(f"/proc/{self.frame_pid}/cmdline", "rb") as cmdline:
+            socket = int(cmdline.read().decode().split("-frameWnd=")[1].split()[0])
+        root = int(run("xwininfo", "-root").split("Window id: ")[1].split()[0], 16)
+        for window in (socket, self.main):
+            send_client_message(window, "_VX_WM_3025", [3025, root, 0, 0, 0])
+        self.wait_lines(f"game frame: not taken for the frame: window {root}", 2)
+        # The real frame still follows the window: 刷新 loads the game again.
+        loads = len(self.load_beacons())
+        click(*self.title_button(428 - 25))
+        wait_for(lambda: len(self.load_beacons()) == loads + 1, timeout=15, what="the game loaded by 刷新")
+        click(*self.title_button(28))
+        self.answer_box(ok=True)
+        self.assertEqual(self.launcher.process.wait(15), 0)
+        wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame ending with the window")
 
     def test_a_killed_login_page_loads_again(self):
         self.start_launcher()

@@ -1,10 +1,10 @@
 """The skinned toolkit on a real X server: the confirmation box, image buttons and the mask."""
-import ctypes
 import os
 import time
 import unittest
 
-from xdriver import Program, Screenshot, click, geometry, key, move, press, release, visible_windows, wait_for
+from xdriver import (Program, Screenshot, click, geometry, key, move, press, release, send_client_message,
+                     visible_windows, wait_for)
 
 GALLERY = os.environ["VX_GALLERY"]
 
@@ -38,45 +38,12 @@ class MessageBoxTest(unittest.TestCase):
             self.assertEqual(box.line(), "result 2")
 
 
-class XEvent(ctypes.Union):
-    """Xlib's XEvent as far as a ClientMessage goes: type, serial, send_event, display, window, message_type,
-    format, five longs of data; padded to the union's 24 longs."""
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def send_client_messages(window, names):
-    """Sends the window a ClientMessage of each atom name, as any X client may."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    for name in names:
-        event = XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(display, name.encode(), False)
-        event.xclient.format = 32
-        event.xclient.data[0] = 7
-        x11.XSendEvent(display, window, False, 0, ctypes.byref(event))
-    x11.XSync(display, False)
-    x11.XCloseDisplay(display)
-
-
 class ForeignClientMessageTest(unittest.TestCase):
     def test_messages_of_our_atom_family_with_malformed_names_are_ignored(self):
         with Program(GALLERY, "buttons") as gallery:
             left, top, _, _ = geometry(gallery.window())
-            send_client_messages(gallery.window(), ["_VX_WM_x", "_VX_WM_", "_VX_WM_99999999999999999999",
-                                                    "_VX_WM_-1", "_VX_WM_12abc"])
+            for name in ["_VX_WM_x", "_VX_WM_", "_VX_WM_99999999999999999999", "_VX_WM_-1", "_VX_WM_12abc"]:
+                send_client_message(gallery.window(), name, [7])
             # Events are handled in order: the click's command comes after every message above was handled.
             click(left + 12 + 30, top + 41 + 12)
             self.assertEqual(gallery.line(), "command 1007")

@@ -1,9 +1,44 @@
 """Drives windows on the test display as a person would: the X server's pointer and keyboard (xdotool),
 window geometry, and pixels of screenshots (ImageMagick's import)."""
+import ctypes
 import queue
 import subprocess
 import threading
 import time
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_client_message(window, name, data=()):
+    """Sends the window a ClientMessage of the atom name with up to five 32-bit values, as any X client may
+    (Xlib through ctypes: the tests have no Python binding of X)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = _XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, name.encode(), False)
+    event.xclient.format = 32
+    for i, value in enumerate(data):
+        event.xclient.data[i] = value
+    x11.XSendEvent(display, window, False, 0, ctypes.byref(event))
+    x11.XSync(display, False)
+    x11.XCloseDisplay(display)
 
 
 def run(*args):

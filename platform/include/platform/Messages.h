@@ -1,7 +1,8 @@
 #pragma once
 // Messages to a window by handle, in this process or in another process of the program. Between
 // processes a message travels as an X11 ClientMessage; a sent one waits for the answer while the
-// sender keeps handling its own events, and gives 0 when the window is gone. Windows belong to the
+// sender keeps handling its own events, and gives 0 when the window is gone or has not answered within
+// 5 s (the debug channel says so). Windows belong to the
 // user-interface thread: sent from another thread, a message is handled there while the sender waits;
 // posted from another thread, it is handed over without waiting.
 #include <sys/types.h>

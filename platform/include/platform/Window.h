@@ -41,6 +41,8 @@ class CWnd {
   // A place in the parent's client area where a window of another process is embedded (XEmbed); its
   // handle is the X window that the other process embeds itself into.
   [[nodiscard]] bool CreateEmbedSocket(CWnd* parent, UINT id, Rect rect);
+  // For such a socket: the X window embedded in it now (the other process's window), 0 without one.
+  HWND GetEmbeddedWindow() const;
   // A window that embeds itself into a socket of another process (see CreateEmbedSocket); the socket's
   // owner places and sizes it.
   [[nodiscard]] bool CreateEmbedded(HWND socket);
