@@ -13,7 +13,8 @@ set(VX_SIGNING_TSA "" CACHE STRING "Address of an RFC 3161 time-stamping authori
 
 set(VX_TEST_PKI_DIR ${PROJECT_BINARY_DIR}/pki)
 set(VX_TEST_PKI_FILES "")
-foreach(name root trust crl crl-expired signer renewed lapsed other expired revoked tls tsa intermediate chained)
+foreach(name root trust crl crl-expired crl-before-revocation signer renewed lapsed other expired revoked tls tsa
+    intermediate chained)
   list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/${name}.pem)
 endforeach()
 list(APPEND VX_TEST_PKI_FILES ${VX_TEST_PKI_DIR}/crl.der ${VX_TEST_PKI_DIR}/root.der ${VX_TEST_PKI_DIR}/signer.der
@@ -52,12 +53,19 @@ function(vx_sign_target target)
   add_dependencies(${target} vx-sign vx_test_pki)
 endfunction()
 
-# vx_signed_copy(<output> <input> <throw-away signer> <file or target it depends on>...): a signed copy.
+# vx_signed_copy(<output> <input> <throw-away signer> [CRLS <PEM file of the PKI>] <file or target it depends
+# on>...): a signed copy, carrying the revocation lists of CRLS in its signature when given.
 function(vx_signed_copy output input signer)
+  cmake_parse_arguments(ARG "" "CRLS" "" ${ARGN})
+  set(crls "")
+  if(ARG_CRLS)
+    set(crls --crls ${VX_TEST_PKI_DIR}/${ARG_CRLS})
+    list(APPEND ARG_UNPARSED_ARGUMENTS ${VX_TEST_PKI_DIR}/${ARG_CRLS})
+  endif()
   add_custom_command(
     OUTPUT ${output}
     COMMAND $<TARGET_FILE:vx-sign> sign --cert ${VX_TEST_PKI_DIR}/${signer}.pem
-            --key ${VX_TEST_PKI_DIR}/${signer}.key ${input} ${output}
-    DEPENDS ${ARGN} vx-sign ${VX_TEST_PKI_DIR}/${signer}.pem
+            --key ${VX_TEST_PKI_DIR}/${signer}.key ${crls} ${input} ${output}
+    DEPENDS ${ARG_UNPARSED_ARGUMENTS} vx-sign ${VX_TEST_PKI_DIR}/${signer}.pem
     VERBATIM)
 endfunction()

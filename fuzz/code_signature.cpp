@@ -12,9 +12,10 @@ namespace {
 // The seed root's list, wherever the certificates say it is published.
 class SeedList final : public platform::RevocationSource {
  public:
-  std::optional<std::string> CurrentList(std::vector<std::wstring> const&, std::string_view,
-                                         platform::Error*) override {
-    return std::string(vxfuzz::kSeedCrlPem);
+  std::optional<platform::SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const&, std::string_view, std::optional<platform::RevocationListInfo> const&,
+      platform::Error*) override {
+    return platform::SourcedRevocationList{std::string(vxfuzz::kSeedCrlPem), L"seed"};
   }
 };
 

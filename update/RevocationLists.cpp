@@ -58,14 +58,21 @@ std::optional<std::string> RevocationListCache::Fetch(std::wstring const& addres
   }
 }
 
-std::optional<std::string> RevocationListCache::KeptList(std::vector<std::wstring> const& addresses,
-                                                         std::string_view issuer, std::int64_t now) const {
+std::optional<platform::SourcedRevocationList> RevocationListCache::KeptList(
+    std::vector<std::wstring> const& addresses, std::string_view issuer,
+    std::optional<platform::RevocationListInfo> const& newestAtHand, std::int64_t now) const {
   for (auto const& address : addresses) {
     auto kept = platform::ReadFileBytes(FileFor(address));
-    if (kept && platform::CheckRevocationList(*kept, issuer, now)) {
-      platform::OutputDebugString(L"update: the revocation list of " + address + L" is kept and current");
-      return kept;
+    auto const info = kept ? platform::CheckRevocationList(*kept, issuer, now) : std::nullopt;
+    if (!info) continue;
+    // The signature carries a newer list: the kept one may miss a revocation that the issuer published since.
+    if (newestAtHand && platform::IssuedBefore(*info, *newestAtHand)) {
+      platform::OutputDebugString(L"update: the revocation list of " + address +
+                                  L" is kept but older than the one at hand");
+      continue;
     }
+    platform::OutputDebugString(L"update: the revocation list of " + address + L" is kept and current");
+    return platform::SourcedRevocationList{std::move(*kept), L"kept " + address};
   }
   return std::nullopt;
 }
@@ -79,10 +86,11 @@ void RevocationListCache::Keep(std::wstring const& address, std::string const& l
     platform::OutputDebugString(L"update: the revocation list is not kept: " + Wide(error.message));
 }
 
-std::optional<std::string> RevocationListCache::CurrentList(std::vector<std::wstring> const& addresses,
-                                                            std::string_view issuer, platform::Error* error) {
+std::optional<platform::SourcedRevocationList> RevocationListCache::CurrentList(
+    std::vector<std::wstring> const& addresses, std::string_view issuer,
+    std::optional<platform::RevocationListInfo> const& newestAtHand, platform::Error* error) {
   std::int64_t const now = std::time(nullptr);
-  if (auto kept = KeptList(addresses, issuer, now)) return kept;
+  if (auto kept = KeptList(addresses, issuer, newestAtHand, now)) return kept;
   std::string reasons;
   for (auto const& address : addresses) {
     platform::Error why;
@@ -90,7 +98,7 @@ std::optional<std::string> RevocationListCache::CurrentList(std::vector<std::wst
     if (list && platform::CheckRevocationList(*list, issuer, now, &why)) {
       platform::OutputDebugString(L"update: fetched the revocation list of " + address);
       Keep(address, *list);
-      return list;
+      return platform::SourcedRevocationList{std::move(*list), L"fetched " + address};
     }
     reasons += (reasons.empty() ? "" : "; ") + platform::ToUtf8(address) + ": " + why.message;
   }

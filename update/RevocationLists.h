@@ -1,7 +1,7 @@
 #pragma once
-// The revocation lists that the check of a download needs and that neither its signature nor the trusted
-// store holds: fetched from the distribution points that the signer's certificates name, and kept in the
-// data folder until their next update.
+// The revocation lists that the check of a download needs when the trusted store holds none: fetched from the
+// distribution points that the signer's certificates name, and kept in the data folder until their next
+// update.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -27,18 +27,22 @@ class RevocationListCache final : public platform::RevocationSource {
   RevocationListCache(std::wstring folder, platform::HttpSessionFactory openSession,
                       platform::HttpMediator const& mediator);
 
-  // The list kept for one of the addresses while it is current and verifies, else the first one that the
-  // addresses give (plain HTTP is enough: the issuer signs the list), which is then kept.
-  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view issuer,
-                                         platform::Error* error) override;
+  // The list kept for one of the addresses while it is current, verifies and was not issued before
+  // `newestAtHand`, else the first one that the addresses give (plain HTTP is enough: the issuer signs the
+  // list), which is then kept.
+  std::optional<platform::SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const& addresses, std::string_view issuer,
+      std::optional<platform::RevocationListInfo> const& newestAtHand, platform::Error* error) override;
 
   // The file that keeps the list of an address.
   std::wstring FileFor(std::wstring const& address) const;
 
  private:
-  // The first kept list of the addresses that can stand for `issuer` at `now`.
-  std::optional<std::string> KeptList(std::vector<std::wstring> const& addresses, std::string_view issuer,
-                                      std::int64_t now) const;
+  // The first kept list of the addresses that can stand for `issuer` at `now` and was not issued before
+  // `newestAtHand`.
+  std::optional<platform::SourcedRevocationList> KeptList(
+      std::vector<std::wstring> const& addresses, std::string_view issuer,
+      std::optional<platform::RevocationListInfo> const& newestAtHand, std::int64_t now) const;
   std::optional<std::string> Fetch(std::wstring const& address, platform::Error* error) const;
   void Keep(std::wstring const& address, std::string const& list) const;
 

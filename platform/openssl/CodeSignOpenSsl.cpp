@@ -95,17 +95,17 @@ int AcceptMissingCrl(int ok, X509_STORE_CTX* context) {
   return ok || X509_STORE_CTX_get_error(context) == X509_V_ERR_UNABLE_TO_GET_CRL;
 }
 
-// The trusted roots with the CRLs of the store and the signature; nullptr when they cannot be loaded. With
-// libraryCrlCheck OpenSSL checks revocation against those CRLs itself (the authority's chain); without it
-// the chain is built only, and the signer's revocation is checked afterwards (CheckChainRevocation).
+// The trusted roots with the CRLs of the store; nullptr when they cannot be loaded. With libraryCrlCheck
+// OpenSSL checks revocation itself against those CRLs and the signature's (the authority's chain); without
+// it the chain is built only, and the signer's revocation is checked afterwards (CheckChainRevocation),
+// which keeps the signature's lists apart: they may refuse, never vouch.
 X509_STORE* NewTrustStore(std::string_view extraRootsPem, CMS_ContentInfo* cms, bool libraryCrlCheck) {
   StorePtr store(X509_STORE_new());
   if (!store || X509_STORE_set_default_paths(store.get()) != 1 || !AddPemToStore(store.get(), extraRootsPem))
     return nullptr;
-  if (libraryCrlCheck) {
-    X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-    X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
-  }
+  if (!libraryCrlCheck) return store.release();
+  X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+  X509_STORE_set_verify_cb(store.get(), AcceptMissingCrl);
   CrlStackPtr crls(CMS_get1_crls(cms));
   for (int i = 0; crls && i < sk_X509_CRL_num(crls.get()); ++i)
     X509_STORE_add_crl(store.get(), sk_X509_CRL_value(crls.get(), i));
@@ -120,8 +120,8 @@ bool AllowsCodeSigning(X509* certificate) {
 }
 
 // Checks the signer's chain, at `at` when given (a verified time stamp), else now, and its revocation now
-// (lists from `lists` where the store and the signature hold none); returns the root the chain reached
-// (DER). With identityOnly, neither the validity periods nor revocation are asked.
+// (lists from `lists` where the store holds none; the signature's may only refuse); returns the root the
+// chain reached (DER). With identityOnly, neither the validity periods nor revocation are asked.
 std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                                              std::string_view extraRootsPem, std::optional<std::time_t> at,
                                              bool identityOnly, RevocationSource* lists, Error* error) {
@@ -142,7 +142,9 @@ std::optional<std::string> VerifySignerChain(CMS_ContentInfo* cms, X509* signer,
                 std::string("the signer is not trusted") + when + ": " + X509_verify_cert_error_string(code)),
            std::nullopt;
   }
-  if (!identityOnly && !openssl::CheckChainRevocation(context.get(), lists, std::time(nullptr), error))
+  CrlStackPtr carriedLists(identityOnly ? nullptr : CMS_get1_crls(cms));
+  if (!identityOnly &&
+      !openssl::CheckChainRevocation(context.get(), carriedLists.get(), lists, std::time(nullptr), error))
     return std::nullopt;
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
   int const length = chain ? sk_X509_num(chain) : 0;

@@ -10,10 +10,10 @@
 namespace platform::openssl {
 
 // Checks every certificate of the chain that `context` verified, the trust anchor excepted, against its
-// issuer's lists that are current at `now` and verify: those of the context's store (the signature's lists
-// included) where there are any, else one that `source` gets. Fails when a certificate has no such list or
-// one of them names it.
-[[nodiscard]] bool CheckChainRevocation(X509_STORE_CTX* context, RevocationSource* source, std::time_t now,
-                                        Error* error);
+// issuer's lists that are current at `now` and verify. Those of the context's store vouch for it, else one
+// that `source` gets; the lists `carried` in the signature only refuse. Fails when a certificate has no list
+// that vouches, or one of them names it. The debug channel says which list decided.
+[[nodiscard]] bool CheckChainRevocation(X509_STORE_CTX* context, STACK_OF(X509_CRL) * carried,
+                                        RevocationSource* source, std::time_t now, Error* error);
 
 }  // namespace platform::openssl

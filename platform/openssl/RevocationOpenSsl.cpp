@@ -1,5 +1,6 @@
 // Revocation lists: which certificate of a chain needs one, whether a list can stand for its issuer now,
 // and whether it names the certificate.
+#include <openssl/bn.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Revocation.h"
 #include "Shared.h"
+#include "platform/Debug.h"
 #include "platform/Text.h"
 
 namespace platform::openssl {
@@ -15,6 +17,8 @@ namespace {
 using CrlPtr = Owned<X509_CRL, X509_CRL_free>;
 using IssuingPointPtr = Owned<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free>;
 using PointsPtr = Owned<CRL_DIST_POINTS, CRL_DIST_POINTS_free>;
+using IntegerPtr = Owned<ASN1_INTEGER, ASN1_INTEGER_free>;
+using NumberPtr = Owned<BIGNUM, BN_free>;
 
 void FreeCrlStack(STACK_OF(X509_CRL) * crls) {
   sk_X509_CRL_pop_free(crls, X509_CRL_free);
@@ -110,65 +114,143 @@ bool Covers(X509_CRL* list, X509* certificate, std::vector<std::string> const& p
   return false;
 }
 
-// The issuer's lists that the store and the signature hold and that can stand for it now.
-std::vector<CrlPtr> ListsAtHand(X509_STORE_CTX* context, X509* certificate, X509* issuer,
-                                std::vector<std::string> const& points, std::time_t now) {
-  std::vector<CrlPtr> usable;
-  CrlStackPtr lists(X509_STORE_CTX_get1_crls(context, X509_get_issuer_name(certificate)));
-  ERR_clear_error();
-  for (int i = 0; lists && i < sk_X509_CRL_num(lists.get()); ++i) {
-    X509_CRL* list = sk_X509_CRL_value(lists.get(), i);
-    if (!Unusable(list, issuer, now).empty() || !Covers(list, certificate, points)) continue;
-    X509_CRL_up_ref(list);
-    usable.emplace_back(list);
-  }
-  return usable;
+// A list that can stand for its issuer now and covers the certificate, where it came from ("store <issuer>",
+// "carried <issuer>", "kept <address>", "fetched <address>"), and whether it may vouch for the certificate.
+struct HeldList {
+  CrlPtr list;
+  std::string origin;
+  bool vouches = false;
+};
+
+// The list's CRL number; null when it carries none.
+NumberPtr CrlNumber(X509_CRL* list) {
+  IntegerPtr number(static_cast<ASN1_INTEGER*>(X509_CRL_get_ext_d2i(list, NID_crl_number, nullptr, nullptr)));
+  return NumberPtr(number ? ASN1_INTEGER_to_BN(number.get(), nullptr) : nullptr);
 }
 
-// A list from the source; nullptr with the reason when none can be had or it cannot stand.
-CrlPtr FetchedList(RevocationSource* source, X509* certificate, X509* issuer,
-                   std::vector<std::string> const& points, std::time_t now, std::string& why) {
-  if (!source) return why = "none is at hand", nullptr;
-  if (points.empty()) return why = "the certificate names no distribution point", nullptr;
+std::int64_t Seconds(ASN1_TIME const* time) {
+  std::tm fields{};
+  return time && ASN1_TIME_to_tm(time, &fields) == 1 ? static_cast<std::int64_t>(timegm(&fields)) : 0;
+}
+
+RevocationListInfo InfoOf(X509_CRL* list) {
+  RevocationListInfo info{
+      {}, Seconds(X509_CRL_get0_lastUpdate(list)), Seconds(X509_CRL_get0_nextUpdate(list))};
+  if (NumberPtr number = CrlNumber(list)) {
+    info.number.resize(static_cast<std::size_t>(BN_num_bytes(number.get())));
+    BN_bn2bin(number.get(), reinterpret_cast<unsigned char*>(info.number.data()));
+  }
+  return info;
+}
+
+// "kept http://...crl, number 4098", or with the this update where the list carries no number.
+std::string Describe(HeldList const& held) {
+  if (NumberPtr number = CrlNumber(held.list.get())) {
+    char* digits = BN_bn2dec(number.get());
+    std::string text = held.origin + ", number " + (digits ? digits : "?");
+    OPENSSL_free(digits);
+    return text;
+  }
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  char* text = nullptr;
+  if (!bio || ASN1_TIME_print(bio.get(), X509_CRL_get0_lastUpdate(held.list.get())) != 1)
+    return held.origin + ", no number";
+  long const size = BIO_get_mem_data(bio.get(), &text);
+  return held.origin + ", this update " + std::string(text, static_cast<std::size_t>(size));
+}
+
+// Adds the lists of `lists` that can stand for the issuer now and cover the certificate.
+void AddUsable(STACK_OF(X509_CRL) * lists, X509* certificate, X509* issuer,
+               std::vector<std::string> const& points, std::time_t now, std::string const& origin,
+               bool vouches, std::vector<HeldList>& held) {
+  for (int i = 0; lists && i < sk_X509_CRL_num(lists); ++i) {
+    X509_CRL* list = sk_X509_CRL_value(lists, i);
+    if (!Unusable(list, issuer, now).empty() || !Covers(list, certificate, points)) continue;
+    X509_CRL_up_ref(list);
+    held.push_back({CrlPtr(list), origin, vouches});
+  }
+}
+
+// The newest of the lists (by IssuedBefore), of those that may vouch only when asked; null when none.
+HeldList const* Newest(std::vector<HeldList> const& lists, bool vouchingOnly) {
+  HeldList const* newest = nullptr;
+  for (auto const& held : lists)
+    if ((held.vouches || !vouchingOnly) &&
+        (!newest || IssuedBefore(InfoOf(newest->list.get()), InfoOf(held.list.get()))))
+      newest = &held;
+  return newest;
+}
+
+// A list from the source, which vouches; nullopt with the reason when none can be had or it cannot stand.
+std::optional<HeldList> FetchedList(RevocationSource* source, X509* certificate, X509* issuer,
+                                    std::vector<std::string> const& points, HeldList const* newestAtHand,
+                                    std::time_t now, std::string& why) {
+  if (!source) return why = "none is at hand", std::nullopt;
+  if (points.empty()) return why = "the certificate names no distribution point", std::nullopt;
   std::vector<std::wstring> addresses;
   for (auto const& point : points) addresses.push_back(FromUtf8(point));
+  std::optional<RevocationListInfo> atHand;
+  if (newestAtHand) atHand = InfoOf(newestAtHand->list.get());
   Error error;
-  auto const bytes = source->CurrentList(addresses, Der<X509, i2d_X509>(issuer), &error);
-  if (!bytes) return why = error.message, nullptr;
-  CrlPtr list = ReadList(*bytes);
-  if (!list) return why = "the list cannot be read", nullptr;
-  if (why = Unusable(list.get(), issuer, now); !why.empty()) return nullptr;
+  auto const sourced = source->CurrentList(addresses, Der<X509, i2d_X509>(issuer), atHand, &error);
+  if (!sourced) return why = error.message, std::nullopt;
+  CrlPtr list = ReadList(sourced->list);
+  if (!list) return why = "the list cannot be read", std::nullopt;
+  if (why = Unusable(list.get(), issuer, now); !why.empty()) return std::nullopt;
   if (!Covers(list.get(), certificate, points))
-    return why = "the list does not cover the certificate", nullptr;
-  return list;
+    return why = "the list does not cover the certificate", std::nullopt;
+  return HeldList{std::move(list), ToUtf8(sourced->origin), true};
+}
+
+bool Names(HeldList const& held, X509* certificate) {
+  X509_REVOKED* entry = nullptr;
+  return X509_CRL_get0_by_cert(held.list.get(), &entry, certificate) == 1;
+}
+
+// Checks one certificate of the chain against its issuer's lists: every list at hand may refuse it, the
+// newest of the store's vouches for it, else one from the source. `name` is said after "certificate
+// revoked" (empty for the signer).
+bool CheckCertificate(X509_STORE_CTX* context, STACK_OF(X509_CRL) * carried, X509* certificate, X509* issuer,
+                      RevocationSource* source, std::time_t now, std::string const& name, Error* error) {
+  auto const points = DistributionPoints(certificate);
+  std::string const subject = NameText(X509_get_subject_name(certificate));
+  std::string const issuerName = NameText(X509_get_subject_name(issuer));
+  CrlStackPtr stored(X509_STORE_CTX_get1_crls(context, X509_get_issuer_name(certificate)));
+  ERR_clear_error();
+  std::vector<HeldList> atHand;
+  AddUsable(stored.get(), certificate, issuer, points, now, "store " + issuerName, true, atHand);
+  AddUsable(carried, certificate, issuer, points, now, "carried " + issuerName, false, atHand);
+  auto const decided = [&](HeldList const& held) {
+    OutputDebugString(L"code signature: the revocation list that decides for " + FromUtf8(subject) + L": " +
+                      FromUtf8(Describe(held)));
+  };
+  for (auto const& held : atHand)
+    if (Names(held, certificate))
+      return decided(held), Fail(error, 0, "the signer is not trusted: certificate revoked" + name);
+  if (HeldList const* vouching = Newest(atHand, true)) return decided(*vouching), true;
+  std::string why;
+  auto const fetched = FetchedList(source, certificate, issuer, points, Newest(atHand, false), now, why);
+  if (!fetched)
+    return Fail(error, 0,
+                "the signer is not trusted: no current revocation list for " + subject + ": " + why);
+  decided(*fetched);
+  if (Names(*fetched, certificate))
+    return Fail(error, 0, "the signer is not trusted: certificate revoked" + name);
+  return true;
 }
 
 }  // namespace
 
-bool CheckChainRevocation(X509_STORE_CTX* context, RevocationSource* source, std::time_t now, Error* error) {
+bool CheckChainRevocation(X509_STORE_CTX* context, STACK_OF(X509_CRL) * carried, RevocationSource* source,
+                          std::time_t now, Error* error) {
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context);
   int const length = chain ? sk_X509_num(chain) : 0;
   for (int depth = 0; depth + 1 < length; ++depth) {
     X509* certificate = sk_X509_value(chain, depth);
-    X509* issuer = sk_X509_value(chain, depth + 1);
-    auto const points = DistributionPoints(certificate);
-    auto lists = ListsAtHand(context, certificate, issuer, points, now);
     std::string const name = depth ? " (" + NameText(X509_get_subject_name(certificate)) + ")" : "";
-    if (lists.empty()) {
-      std::string why;
-      if (CrlPtr list = FetchedList(source, certificate, issuer, points, now, why)) {
-        lists.push_back(std::move(list));
-      } else {
-        return Fail(error, 0,
-                    "the signer is not trusted: no current revocation list for " +
-                        NameText(X509_get_subject_name(certificate)) + ": " + why);
-      }
-    }
-    for (auto const& list : lists) {
-      X509_REVOKED* entry = nullptr;
-      if (X509_CRL_get0_by_cert(list.get(), &entry, certificate) == 1)
-        return Fail(error, 0, "the signer is not trusted: certificate revoked" + name);
-    }
+    if (!CheckCertificate(context, carried, certificate, sk_X509_value(chain, depth + 1), source, now, name,
+                          error))
+      return false;
   }
   return true;
 }
@@ -177,8 +259,14 @@ bool CheckChainRevocation(X509_STORE_CTX* context, RevocationSource* source, std
 
 namespace platform {
 
-std::optional<std::int64_t> CheckRevocationList(std::string_view list, std::string_view issuer,
-                                                std::int64_t now, Error* error) {
+bool IssuedBefore(RevocationListInfo const& list, RevocationListInfo const& other) {
+  if (list.number.empty() || other.number.empty()) return list.thisUpdate < other.thisUpdate;
+  if (list.number.size() != other.number.size()) return list.number.size() < other.number.size();
+  return list.number < other.number;
+}
+
+std::optional<RevocationListInfo> CheckRevocationList(std::string_view list, std::string_view issuer,
+                                                      std::int64_t now, Error* error) {
   using namespace openssl;
   auto const* der = reinterpret_cast<unsigned char const*>(issuer.data());
   CertPtr authority(d2i_X509(nullptr, &der, static_cast<long>(issuer.size())));
@@ -187,10 +275,7 @@ std::optional<std::int64_t> CheckRevocationList(std::string_view list, std::stri
   if (!crl) return Fail(error, 0, "the list cannot be read"), std::nullopt;
   if (auto const why = Unusable(crl.get(), authority.get(), static_cast<std::time_t>(now)); !why.empty())
     return Fail(error, 0, why), std::nullopt;
-  std::tm next{};
-  if (ASN1_TIME_to_tm(X509_CRL_get0_nextUpdate(crl.get()), &next) != 1)
-    return FailSsl(error, "the list's next update cannot be read"), std::nullopt;
-  return static_cast<std::int64_t>(timegm(&next));
+  return InfoOf(crl.get());
 }
 
 }  // namespace platform

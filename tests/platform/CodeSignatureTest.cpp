@@ -31,12 +31,13 @@ constexpr wchar_t kDistributionPoint[] = L"http://crl.diduda-vx.test/pki/root.cr
 class FixedList final : public platform::RevocationSource {
  public:
   explicit FixedList(std::optional<std::string> list) : m_list(std::move(list)) {}
-  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view issuer,
-                                         platform::Error* error) override {
+  std::optional<platform::SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const& addresses, std::string_view issuer,
+      std::optional<platform::RevocationListInfo> const&, platform::Error* error) override {
     asked.push_back(addresses);
     EXPECT_EQ(issuer, ReadBytes(Pki("root.der")));
     if (!m_list) return platform::Fail(error, 0, "nothing there"), std::nullopt;
-    return m_list;
+    return platform::SourcedRevocationList{*m_list, L"fetched " + addresses.front()};
   }
   std::vector<std::vector<std::wstring>> asked;
 
@@ -50,11 +51,13 @@ using Asked = std::vector<std::vector<std::wstring>>;
 class ListsByAddress final : public platform::RevocationSource {
  public:
   explicit ListsByAddress(std::map<std::wstring, std::string> lists) : m_lists(std::move(lists)) {}
-  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view,
-                                         platform::Error* error) override {
+  std::optional<platform::SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const& addresses, std::string_view,
+      std::optional<platform::RevocationListInfo> const&, platform::Error* error) override {
     asked.push_back(addresses);
     for (auto const& address : addresses)
-      if (auto const found = m_lists.find(address); found != m_lists.end()) return found->second;
+      if (auto const found = m_lists.find(address); found != m_lists.end())
+        return platform::SourcedRevocationList{found->second, L"fetched " + address};
     return platform::Fail(error, 0, "nothing there"), std::nullopt;
   }
   Asked asked;
@@ -208,54 +211,106 @@ TEST_F(CodeSignature, ARunningProgramKeepsItsSignerAfterItsCertificateEnds) {
   ::unsetenv("SSL_CERT_DIR");
 }
 
-// Each certificate below the root needs a current list of its issuer that verifies: one that the store or
-// the signature holds, else one from the source, which is asked only then; none is a failure.
+// Each certificate below the root needs a current list of its issuer that verifies and vouches for it: one
+// that the store holds, else one from the source, which is asked only then; none is a failure. A list that
+// the signature carries was chosen by whoever signed: it may refuse the certificate, but never vouches.
 TEST_F(CodeSignature, EveryCertificateBelowTheRootNeedsACurrentRevocationList) {
   std::string const none =
       "the signer is not trusted: no current revocation list for CN=Diduda Vx throw-away signer: ";
+  std::string const revoked = "the signer is not trusted: certificate revoked";
   struct Case {
     std::string name;
     std::string signer;
     std::vector<std::string> store;  // CRL files beside the root
-    bool carried;                    // the signature carries crl.pem
+    std::string carried;             // the CRL file that the signature carries
     std::optional<std::optional<std::string>> source;  // no source at all, or what it gives
     std::string verdict;
+    bool asked;  // whether the source was asked
   };
   std::string const current = ReadBytes(Pki("crl.der"));
+  std::optional<std::string> const nothing;
   Case const cases[] = {
-      {"fetched", "signer", {}, false, current, "good"},
-      {"fetched, revoked", "revoked", {}, false, current, "the signer is not trusted: certificate revoked"},
-      {"fetched as PEM", "signer", {}, false, ReadBytes(Pki("crl.pem")), "good"},
-      {"no source", "signer", {}, false, std::nullopt, none + "none is at hand"},
-      {"nothing fetched", "signer", {}, false, std::optional<std::string>(), none + "nothing there"},
-      {"fetched out of date", "signer", {}, false, ReadBytes(Pki("crl-expired.pem")),
-       none + "the list is out of date"},
-      {"fetched tampered", "signer", {}, false, TamperedList(),
-       none + "the list's signature does not verify"},
-      {"fetched garbage", "signer", {}, false, std::string("not a list"), none + "the list cannot be read"},
-      {"in the store", "signer", {"crl.pem"}, false, std::nullopt, "good"},
-      {"in the store, revoked", "revoked", {"crl.pem"}, false, std::nullopt,
-       "the signer is not trusted: certificate revoked"},
-      {"out of date in the store", "signer", {"crl-expired.pem"}, false, current, "good"},
-      {"out of date in the store only", "signer", {"crl-expired.pem"}, false, std::nullopt,
-       none + "none is at hand"},
-      {"carried", "signer", {}, true, std::nullopt, "good"},
-      {"carried, revoked", "revoked", {}, true, std::nullopt,
-       "the signer is not trusted: certificate revoked"},
+      {"fetched", "signer", {}, {}, current, "good", true},
+      {"fetched, revoked", "revoked", {}, {}, current, revoked, true},
+      {"fetched as PEM", "signer", {}, {}, ReadBytes(Pki("crl.pem")), "good", true},
+      {"no source", "signer", {}, {}, std::nullopt, none + "none is at hand", false},
+      {"nothing fetched", "signer", {}, {}, nothing, none + "nothing there", true},
+      {"fetched out of date",
+       "signer",
+       {},
+       {},
+       ReadBytes(Pki("crl-expired.pem")),
+       none + "the list is out of date",
+       true},
+      {"fetched tampered",
+       "signer",
+       {},
+       {},
+       TamperedList(),
+       none + "the list's signature does not verify",
+       true},
+      {"fetched garbage",
+       "signer",
+       {},
+       {},
+       std::string("not a list"),
+       none + "the list cannot be read",
+       true},
+      {"in the store", "signer", {"crl.pem"}, {}, std::nullopt, "good", false},
+      {"in the store, revoked", "revoked", {"crl.pem"}, {}, std::nullopt, revoked, false},
+      {"out of date in the store", "signer", {"crl-expired.pem"}, {}, current, "good", true},
+      {"out of date in the store only",
+       "signer",
+       {"crl-expired.pem"},
+       {},
+       std::nullopt,
+       none + "none is at hand",
+       false},
+      {"carried", "signer", {}, "crl.pem", std::nullopt, none + "none is at hand", false},
+      {"carried, nothing fetched", "signer", {}, "crl.pem", nothing, none + "nothing there", true},
+      {"carried, fetched", "signer", {}, "crl.pem", current, "good", true},
+      {"carried, revoked", "revoked", {}, "crl.pem", std::nullopt, revoked, false},
+      {"carried before the revocation, fetched",
+       "revoked",
+       {},
+       "crl-before-revocation.pem",
+       current,
+       revoked,
+       true},
+      {"carried before the revocation, nothing fetched",
+       "revoked",
+       {},
+       "crl-before-revocation.pem",
+       nothing,
+       none + "nothing there",
+       true},
+      {"carried before the revocation, in the store",
+       "revoked",
+       {"crl.pem"},
+       "crl-before-revocation.pem",
+       std::nullopt,
+       revoked,
+       false},
+      {"in the store before the revocation, carried",
+       "revoked",
+       {"crl-before-revocation.pem"},
+       "crl.pem",
+       std::nullopt,
+       revoked,
+       false},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     TrustRootWith(c.store);
     auto material = Signer(c.signer);
-    if (c.carried) material.crls = Pki("crl.pem");
-    std::wstring const path = m_folder / ("signed-" + c.signer + (c.carried ? "-carrying" : ""));
+    if (!c.carried.empty()) material.crls = Pki(c.carried);
+    std::wstring const path = m_folder / ("signed-" + c.signer + "-carrying-" + c.carried);
     ASSERT_TRUE(platform::SignFile(m_folder / "program", path, material));
     std::optional<FixedList> lists;
     if (c.source) lists.emplace(*c.source);
     EXPECT_EQ(Why(path, lists ? &*lists : nullptr), c.verdict);
-    bool const atHand = !c.store.empty() && c.store[0] == "crl.pem";
     if (lists) {
-      EXPECT_EQ(lists->asked, c.carried || atHand ? Asked{} : Asked{{kDistributionPoint}});
+      EXPECT_EQ(lists->asked, c.asked ? Asked{{kDistributionPoint}} : Asked{});
     }
   }
 }
@@ -322,11 +377,44 @@ TEST_F(CodeSignature, ChecksARevocationListForItsIssuer) {
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Error error;
-    auto const next = platform::CheckRevocationList(c.list, ReadBytes(Pki(c.issuer)), c.at, &error);
-    EXPECT_EQ(next ? "good" : error.message, c.verdict);
-    if (next) {
-      EXPECT_GT(*next, now + 9 * 365 * 86400);  // the throw-away list is current for ten years
+    auto const info = platform::CheckRevocationList(c.list, ReadBytes(Pki(c.issuer)), c.at, &error);
+    EXPECT_EQ(info ? "good" : error.message, c.verdict);
+    if (info) {
+      EXPECT_GT(info->nextUpdate, now + 9 * 365 * 86400);  // the throw-away list is current for ten years
     }
+  }
+}
+
+// Of two lists of one issuer the newer is the one with the higher CRL number, or where either carries none,
+// the later this update.
+TEST_F(CodeSignature, TellsWhichRevocationListIsNewer) {
+  auto const info = [](std::string const& name) {
+    return *platform::CheckRevocationList(ReadBytes(Pki(name)), ReadBytes(Pki("root.der")),
+                                          std::time(nullptr));
+  };
+  platform::RevocationListInfo const before = info("crl-before-revocation.pem");
+  platform::RevocationListInfo const current = info("crl.pem");
+  EXPECT_EQ(before.number, std::string("\x10\x00", 2));  // the throw-away root numbers its lists from 0x1000
+  EXPECT_EQ(current.number, std::string("\x10\x02", 2));
+  EXPECT_LT(before.thisUpdate, current.thisUpdate);
+  struct Case {
+    std::string name;
+    platform::RevocationListInfo list, other;
+    bool issuedBefore;
+  };
+  Case const cases[] = {
+      {"older", before, current, true},
+      {"newer", current, before, false},
+      {"the same", current, current, false},
+      {"a shorter number", {"\xff", 200, 0}, {std::string("\x01\x00", 2), 100, 0}, true},
+      {"a longer number", {std::string("\x01\x00", 2), 100, 0}, {"\xff", 200, 0}, false},
+      {"a higher number, issued earlier", {"\x02", 100, 0}, {"\x01", 200, 0}, false},
+      {"without a number, issued earlier", {"", 100, 0}, {"\x01", 200, 0}, true},
+      {"without numbers, issued later", {"", 200, 0}, {"", 100, 0}, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::IssuedBefore(c.list, c.other), c.issuedBefore);
   }
 }
 

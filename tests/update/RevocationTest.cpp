@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "TempFolder.h"
@@ -26,6 +27,10 @@ constexpr char kDistributionPoint[] = "http://crl.diduda-vx.test/pki/root.crl";
 
 std::string Offered(std::string const& name) {
   return testsupport::ReadBytes(std::filesystem::path(VX_DEMO_OFFERS) / name);
+}
+
+std::string Pki(std::string const& name) {
+  return testsupport::ReadBytes(std::filesystem::path(VX_TEST_PKI_DIR) / name);
 }
 
 // A loopback port that is bound but never listens: every connection to it is refused.
@@ -164,6 +169,132 @@ TEST_F(Revocation, ARevokedCertificateOfThePublisherIsRefused) {
   EXPECT_EQ(Fetches(), 0);
   EXPECT_TRUE(m_handOffs.empty());
   EXPECT_FALSE(std::filesystem::exists(TempExe()));
+}
+
+// A list that the signature carries was chosen by whoever signed, from any the issuer ever published: it
+// may refuse, but only a current list from the distribution point (kept or fetched) or the store vouches.
+// The root's lists are numbered 4096 (before the revocation), 4097 (out of date) and 4098 (current).
+TEST_F(Revocation, AListTheSignatureCarriesMayRefuseButNeverVouches) {
+  ClosedPort const closed;
+  std::string const decides = "the revocation list that decides for CN=Diduda Vx throw-away signer: ";
+  std::string const fetched = decides + "fetched " + kDistributionPoint + ", number 4098";
+  std::string const kept = decides + "kept " + kDistributionPoint + ", number 4098";
+  std::string const revoked =
+      "update: the download is not started: the signer is not trusted: certificate revoked";
+  std::string const none =
+      "update: the download is not started: the signer is not trusted: no current "
+      "revocation list for CN=Diduda Vx throw-away signer: ";
+  std::string const current = Pki("crl.der");
+  std::string const beforeRevocation = Pki("crl-before-revocation.pem");
+  struct Case {
+    std::string name;
+    std::string offer;
+    bool pointUp;         // the distribution point answers with the current list
+    std::string kept;     // the list kept in crl/ before the check
+    std::string store;    // a CRL file of the PKI beside the trusted root
+    std::string verdict;  // "handed off", or what the debug channel says
+    std::string decided;  // the debug channel's line on the list that decided
+    int fetches;
+    std::string keptAfter;
+  };
+  Case const cases[] = {
+      {"no list anywhere", "good", false, {}, {}, none, {}, 0, {}},
+      {"the current list carried, the point answering",
+       "good-carrying-list",
+       true,
+       {},
+       {},
+       "handed off",
+       fetched,
+       1,
+       Offered("root.crl")},
+      {"the current list carried, the point down", "good-carrying-list", false, {}, {}, none, {}, 0, {}},
+      {"the current list carried and kept",
+       "good-carrying-list",
+       false,
+       current,
+       {},
+       "handed off",
+       kept,
+       0,
+       current},
+      {"the old list carried, the point answering",
+       "revoked-carrying-old-list",
+       true,
+       {},
+       {},
+       revoked,
+       fetched,
+       1,
+       Offered("root.crl")},
+      {"the old list carried, the point down", "revoked-carrying-old-list", false, {}, {}, none, {}, 0, {}},
+      {"the old list carried, a newer one kept",
+       "revoked-carrying-old-list",
+       false,
+       current,
+       {},
+       revoked,
+       kept,
+       0,
+       current},
+      {"the old list kept, the current one carried",
+       "good-carrying-list",
+       true,
+       beforeRevocation,
+       {},
+       "handed off",
+       fetched,
+       1,
+       Offered("root.crl")},
+      {"the current list in the store",
+       "good",
+       false,
+       {},
+       "crl.pem",
+       "handed off",
+       decides + "store CN=Diduda Vx throw-away root, number 4098",
+       0,
+       {}},
+      {"the old list carried, the current one in the store",
+       "revoked-carrying-old-list",
+       false,
+       {},
+       "crl.pem",
+       revoked,
+       {},
+       0,
+       {}},
+  };
+  std::filesystem::path const store =
+      std::filesystem::path(RevocationListFolder()).parent_path() / "store.pem";
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    m_handOffs.clear();
+    Demo().Control("update", {{"offer", c.offer}});
+    if (!c.pointUp) UseDistributionPointProxy(closed.url());
+    if (!c.kept.empty()) {
+      std::filesystem::create_directories(RevocationListFolder());
+      testsupport::WriteBytes(KeptFile(), c.kept);
+    }
+    if (!c.store.empty()) testsupport::WriteBytes(store, Pki("root.pem") + Pki(c.store));
+    ::setenv("SSL_CERT_FILE", c.store.empty() ? VX_TRUST_FILE : store.c_str(), 1);
+    std::string const debug = Check();
+    ::setenv("SSL_CERT_FILE", VX_TRUST_FILE, 1);
+    if (c.verdict == "handed off") {
+      EXPECT_EQ(m_handOffs.size(), 1u) << debug;
+    } else {
+      EXPECT_TRUE(m_handOffs.empty());
+      EXPECT_TRUE(Says(debug, c.verdict));
+      EXPECT_FALSE(std::filesystem::exists(TempExe()));
+    }
+    if (!c.decided.empty()) {
+      EXPECT_TRUE(Says(debug, c.decided));
+    }
+    EXPECT_EQ(Fetches(), c.fetches);
+    EXPECT_EQ(Kept(),
+              c.keptAfter.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.keptAfter});
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ Settings, changed through /control/update?key=value (all back to these by /contr
                     milliseconds before each byte (a service too slow to answer that never stalls long enough
                     for a time-out)
     offer           which file the download sends: good, renewed, unsigned, other, expired, revoked, notexe, same,
-                    older
+                    older, revoked-carrying-old-list (its signature carries the root's list from before the
+                    revocation), good-carrying-list (good, its signature carrying the root's current list)
                     (files of the --offers folder), tampered (good with one byte changed at
                     tamper_at, default the middle), loop (a redirect to itself)
     status          status of the download (default 200)
@@ -29,7 +30,8 @@ import time
 import urllib.parse
 from pathlib import Path
 
-OFFERS = ("good", "renewed", "unsigned", "other", "expired", "revoked", "notexe", "same", "older")
+OFFERS = ("good", "renewed", "unsigned", "other", "expired", "revoked", "notexe", "same", "older",
+          "revoked-carrying-old-list", "good-carrying-list")
 CHUNK = 64 * 1024
 
 

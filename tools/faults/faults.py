@@ -726,6 +726,13 @@ def scenarios():
                  expect_debug=["update: fetched the revocation list of http://crl.diduda-vx.test/pki/root.crl",
                                "update: the download is not started: the signer is not trusted: "
                                "certificate revoked"]),
+        Scenario("offer-revoked-old-list", "download signed with a revoked certificate of the publisher, its "
+                 "signature carrying the root's list from before the revocation, still current",
+                 controls={"offer": "revoked-carrying-old-list"},
+                 expect_log=download + complete, refuse_log=refused,
+                 expect_debug=["update: fetched the revocation list of http://crl.diduda-vx.test/pki/root.crl",
+                               "update: the download is not started: the signer is not trusted: "
+                               "certificate revoked"]),
         Scenario("crl-unreachable", "a good download, the revocation list's distribution point unreachable",
                  prepare=distribution_point_down, expect_log=download + complete, refuse_log=refused,
                  expect_debug=["update: the download is not started: the signer is not trusted: no current "

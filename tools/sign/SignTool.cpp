@@ -6,10 +6,10 @@
 // Without OUT the program is signed in place. A signature that IN already carries is replaced. With
 // --tsa the signature carries an RFC 3161 time stamp from the time-stamping authority at URL.
 // verify trusts OpenSSL's default roots (SSL_CERT_FILE, SSL_CERT_DIR) plus ROOTS.pem, exactly as the
-// program's self-update does, and as it fetches the revocation lists that neither the signature nor the
-// store holds from the distribution points the certificates name (through http_proxy where it is set); it
-// keeps none. tsa answers one time-stamp request (DER on standard input, the answer on
-// standard output), stamped now or at SECONDS since 1970: the test authority of the demo platform.
+// program's self-update does, and as it fetches the revocation lists that the store does not hold (those the
+// signature carries may refuse, never vouch) from the distribution points the certificates name (through
+// http_proxy where it is set); it keeps none. tsa answers one time-stamp request (DER on standard input, the
+// answer on standard output), stamped now or at SECONDS since 1970: the test authority of the demo platform.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,12 +30,14 @@ using namespace std::chrono_literals;
 // The revocation lists at the distribution points, fetched on every check.
 class FetchedLists final : public platform::RevocationSource {
  public:
-  std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses, std::string_view,
-                                         platform::Error* error) override {
+  std::optional<platform::SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const& addresses, std::string_view,
+      std::optional<platform::RevocationListInfo> const&, platform::Error* error) override {
     std::string reasons;
     for (auto const& address : addresses) {
       platform::Error why;
-      if (auto list = Fetch(address, &why)) return list;
+      if (auto list = Fetch(address, &why))
+        return platform::SourcedRevocationList{*list, L"fetched " + address};
       reasons += (reasons.empty() ? "" : "; ") + platform::ToUtf8(address) + ": " + why.message;
     }
     return platform::Fail(error, 0, reasons), std::nullopt;

@@ -15,6 +15,8 @@
 #   crl.pem, crl.der   the root's CRL (current for ten years), as the demo platform serves it at the
 #                      code-signing certificates' distribution point, $CRL_URL
 #   crl-expired.pem    an earlier CRL of the root, out of date since yesterday
+#   crl-before-revocation.pem  an earlier CRL of the root, issued an hour before revoked.pem was revoked and
+#                      still current (ten years), that does not name it
 #   trust.pem          the root alone, without any CRL: what SSL_CERT_FILE points at in the tests and the demo
 set -euo pipefail
 out=$1
@@ -129,6 +131,8 @@ openssl ca -batch -notext -config ca.cnf -name intermediate_ca -extensions chain
 openssl ca -batch -config ca.cnf -name intermediate_ca -gencrl -out intermediate-crl.pem 2> intermediate-crl.log
 openssl crl -in intermediate-crl.pem -outform DER -out intermediate-crl.der
 
+openssl ca -batch -config ca.cnf -gencrl -crl_lastupdate "$(when '-1 hour')" -out crl-before-revocation.pem \
+  2> crl-before-revocation.log
 openssl ca -batch -config ca.cnf -revoke revoked.pem 2> revoke.log
 openssl ca -batch -config ca.cnf -gencrl -crl_lastupdate "$(when '-10 days')" -crl_nextupdate "$(when '-1 day')" \
   -out crl-expired.pem 2> crl-expired.log

@@ -50,24 +50,46 @@ struct SignerIdentity {
   bool operator==(SignerIdentity const&) const = default;
 };
 
-// Where a check gets the revocation lists (CRLs) that neither the signature nor the trusted store holds
-// as current ones.
+// What a revocation list says of itself: its CRL number (big-endian, without leading zero bytes; empty when
+// it carries none), its this update and its next update (seconds since 1970).
+struct RevocationListInfo {
+  std::string number;
+  std::int64_t thisUpdate = 0;
+  std::int64_t nextUpdate = 0;
+};
+
+// Whether `list` was issued before `other`: by CRL number where both carry one, else by this update.
+bool IssuedBefore(RevocationListInfo const& list, RevocationListInfo const& other);
+
+// A list that a source gives (DER or PEM), and where it came from, for the debug channel ("kept <address>",
+// "fetched <address>").
+struct SourcedRevocationList {
+  std::string list;
+  std::wstring origin;
+};
+
+// Where a check gets the revocation lists (CRLs) of an issuer when the trusted store holds no current one.
+// The lists that a signature carries were chosen by whoever signed, from any the issuer ever published: they
+// may refuse a certificate, but never stand in for the issuer's current list.
 class RevocationSource {
  public:
   virtual ~RevocationSource() = default;
   // A current list of the revocations by `issuer` (a certificate, DER), published at one of `addresses`
   // (the distribution points that the certificate it must cover names), as DER or PEM; nullopt with the
-  // reason when none can be had.
-  virtual std::optional<std::string> CurrentList(std::vector<std::wstring> const& addresses,
-                                                 std::string_view issuer, Error* error) = 0;
+  // reason when none can be had. `newestAtHand` is the newest current list of that issuer that the check
+  // already holds (one the signature carries): a list kept from an earlier check that was issued before it
+  // is not given.
+  virtual std::optional<SourcedRevocationList> CurrentList(
+      std::vector<std::wstring> const& addresses, std::string_view issuer,
+      std::optional<RevocationListInfo> const& newestAtHand, Error* error) = 0;
 };
 
 // Whether a revocation list (DER or PEM) can stand for `issuer` (a certificate, DER) at `now` (seconds
 // since 1970): issued by it and signed with its key (which may sign lists), current (this update passed,
 // next update still to come), complete (no delta list, no critical extension but a distribution point).
-// Gives the list's next update, or nullopt with the reason.
-std::optional<std::int64_t> CheckRevocationList(std::string_view list, std::string_view issuer,
-                                                std::int64_t now, Error* error = nullptr);
+// Gives what the list says of itself, or nullopt with the reason.
+std::optional<RevocationListInfo> CheckRevocationList(std::string_view list, std::string_view issuer,
+                                                      std::int64_t now, Error* error = nullptr);
 
 // Checks the signature of a signed file: it must cover the bytes before it unchanged, its signer's chain
 // must reach a trusted root (OpenSSL's default paths, which honour SSL_CERT_FILE and SSL_CERT_DIR, plus
@@ -76,8 +98,9 @@ std::optional<std::int64_t> CheckRevocationList(std::string_view list, std::stri
 // own chain checked now, against the same roots, and allowed to stamp), else now: a signature stamped
 // while its certificate was valid outlives the certificate.
 // Revocation is checked now, whatever the stamp says: every certificate of the chain below the root needs
-// a current revocation list of its issuer that verifies, one that the signature or the store holds, else
-// one that `lists` gets (nullptr: none); no list, or one that names the certificate, fails the check.
+// a current revocation list of its issuer that verifies, one that the store holds, else one that `lists`
+// gets (nullptr: none); no such list, or any current list (the signature's too) that names the
+// certificate, fails the check.
 // Returns the signer, or nullopt with the reason.
 std::optional<SignerIdentity> VerifyCodeSignature(std::wstring const& path, std::string_view extraRootsPem,
                                                   RevocationSource* lists, Error* error = nullptr);
