@@ -10,6 +10,7 @@
 #include "../gtk/UiThread.h"
 #include "Downloads.h"
 #include "Sandbox.h"
+#include "SharedMemory.h"
 #include "WebData.h"
 
 #include "platform/Debug.h"
@@ -81,6 +82,7 @@ namespace {
 WebKitWebContext* g_context = nullptr;
 
 WebKitWebContext* MakeWebContext() {
+  LetPagesShareMemory();
   std::string data, cache;
   {
     std::lock_guard lock(Folders().mutex);
@@ -129,6 +131,9 @@ bool ReleaseUnusedWebData() {
 }
 
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder) {
+  // Here, early, the program has no other thread yet; a process that names no web data sets it with its
+  // first context.
+  webkit::LetPagesShareMemory();
   // The web views come next: bubblewrap's check runs meanwhile.
   webkit::StartSandboxCheck();
   std::lock_guard lock(Folders().mutex);
