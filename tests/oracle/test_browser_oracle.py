@@ -1030,9 +1030,9 @@ class BrowserOracleTest(unittest.TestCase):
         changes = [r["element"] for step in ("pointer lock", "locked moves", "unlock") for r in self.bare.step(step)
                    if r["type"] == "pointerlockchange"]
         self.assertEqual(changes, ["lock", None], "the bare window: locked by the click, left by Escape")
-        moves = [r for r in self.bare.step("locked moves") if r["type"] == "mousemove"]
-        self.assertEqual((sum(r["movementX"] for r in moves), sum(r["movementY"] for r in moves)),
-                         tuple(map(sum, zip(*LOCK_MOVES))), "the bare window: movementX and movementY while locked")
+        moves = [(r["movementX"], r["movementY"]) for r in self.bare.step("locked moves") if r["type"] == "mousemove"]
+        self.assertEqual(moves, list(LOCK_MOVES), "the bare window: one mousemove per move, with its movementX and "
+                         "movementY, while locked")
         self.assert_same_steps("pointer lock", "locked moves", "unlock")
 
     def test_text_pasted_from_the_desktop_clipboard(self):

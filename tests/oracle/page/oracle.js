@@ -108,7 +108,8 @@ addEventListener("wheel", (event) => record("wheel", {sign: Math.sign(event.delt
                                                        y: event.clientY}));
 
 // Pointer lock: a click on the box "lock" takes the pointer (and turns the box red); while it is held, every
-// move is recorded with its movement.
+// move is recorded with its movement. WebKit sends a move without movement as it takes the pointer, now and
+// then two; they carry nothing for a game and are left out.
 const lock = document.getElementById("lock");
 lock.addEventListener("click", () => lock.requestPointerLock());
 document.addEventListener("pointerlockchange", () => {
@@ -117,7 +118,9 @@ document.addEventListener("pointerlockchange", () => {
 });
 document.addEventListener("pointerlockerror", () => record("pointerlockerror", {}));
 addEventListener("mousemove", (event) => {
-  if (document.pointerLockElement) record("mousemove", {movementX: event.movementX, movementY: event.movementY});
+  if (document.pointerLockElement && (event.movementX || event.movementY)) {
+    record("mousemove", {movementX: event.movementX, movementY: event.movementY});
+  }
 });
 
 // Full screen, visibility, size.
