@@ -75,8 +75,8 @@ SETTLE_SECONDS = 2.0
 
 def alive(pid):
     try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0] != b"Z"
     except FileNotFoundError:
         return False
 
@@ -87,8 +87,9 @@ def descendants(pid):
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parents.setdefault(int(stat.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+                # Bytes: a process's name is cut at 15 bytes, in the middle of a character now and then.
+                with open(f"/proc/{entry}/stat", "rb") as stat:
+                    parents.setdefault(int(stat.read().rsplit(b")", 1)[1].split()[1]), []).append(int(entry))
             except (FileNotFoundError, ProcessLookupError):
                 pass
     found, todo = set(), [pid]
