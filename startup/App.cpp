@@ -47,6 +47,8 @@ bool CDiduda_VxApp::InitInstance() {
   // storage, cache) in the same folders, the slot's.
   FrameArguments const frame = ParseFrameArguments(commandLine);
   int const slot = frame.frameWnd != 0 ? config::CurrentLoginSlot() : config::TakeLoginSlot();
+  // Games built for threads need shared memory; the login page, with frames of other sites on it, does not.
+  if (frame.frameWnd != 0) platform::LetPagesShareMemory();
   platform::ConfigureWebData(config::LoginSlotFolder(slot) + L"webdata", config::LoginSlotFolder(slot) + L"webcache");
   if (frame.frameWnd != 0) return m_entries.startGameFrame(frame.frameWnd, frame.gameUrl);
   m_entries.runLauncher();

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include "SharedMemory.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -38,7 +39,11 @@ std::wstring SiteOf(std::wstring const& address) {
 
 bool OpenWithDesktop(std::wstring const& address, Error* error) {
   GError* failure = nullptr;
-  if (g_app_info_launch_default_for_uri(ToUtf8(address).c_str(), nullptr, &failure)) return true;
+  GAppLaunchContext* context = g_app_launch_context_new();
+  webkit::KeepFromOtherPrograms(context);
+  bool const launched = g_app_info_launch_default_for_uri(ToUtf8(address).c_str(), context, &failure);
+  g_object_unref(context);
+  if (launched) return true;
   std::string const reason = failure ? failure->message : "no program for it";
   if (failure) g_error_free(failure);
   return Fail(error, 0, reason);

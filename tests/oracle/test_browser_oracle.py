@@ -5,7 +5,15 @@ values, in order. The same X input (xdotool) goes to the page in a bare window (
 in our game frame (the launcher against the demo platform, whose server list leads to the page), step by
 step; each step's records in one must equal the other's. Sound goes to a PulseAudio server of the test with
 a null sink, where the page's streams are counted and their mute state read. Where the frame must do more
-than a bare window (full screen of the main window, the boss key), that is checked on the frame alone.
+than a bare window (full screen of the main window, the boss key, the save a page makes as the player
+quits), that is checked on the frame alone.
+
+Last, each session's page goes on to a page served cross-origin isolated (page/threads.html), where workers
+pass values through shared memory. WebKitGTK has shared memory only where JavaScriptCore's option turns it
+on, which the program does for its web processes; the bare window is given the same option
+(JSC_useSharedArrayBuffer=1 in its environment), or it would have no SharedArrayBuffer on any page and the
+comparison would only say so. With the option every page of the process has it, isolated or not, so the
+pages that are not isolated are held to the bare window too, not to a browser's rule.
 
 Both runs happen once, in setUpModule; each test then judges one behaviour from what was recorded. The
 screenshots of each run are kept in a temporary folder that the output names.
@@ -31,6 +39,8 @@ from xdriver import Program, Screenshot, click, geometry, key, run, visible_wind
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
 BARE_WINDOW = os.environ["VX_BARE_WINDOW"]
+GI_PYTHON = os.environ.get("VX_GI_PYTHON", "/usr/bin/python3")  # a Python with GTK, for the clipboard owner
+SHARED_MEMORY_OPTION = {"JSC_useSharedArrayBuffer": "1"}
 
 # The launcher's login popup (as tests/gui/test_main_window.py knows it).
 POPUP_SIZE = (705, 470)
@@ -49,7 +59,11 @@ RIGHT_SPOT = (420, 260)
 DOUBLE_SPOT = (520, 320)
 WHEEL_SPOT = (300, 200)
 FIELD_SPOT = (100, 34)
+LOCK_SPOT = (80, 130)  # the box that takes the pointer when clicked
+MENU_SPOT = (80, 210)  # the box that leaves its right button to the browser's menu
+LOCK_MOVES = ((40, 0), (0, 25))
 TYPED_TEXT = "hello oracle"
+PASTED_TEXT = "粘贴 paste \u2713"
 PROMPT_TEXT = "oracle"
 HOLD_SECONDS = 1.0
 
@@ -61,8 +75,8 @@ SETTLE_SECONDS = 2.0
 
 def alive(pid):
     try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0] != b"Z"
     except FileNotFoundError:
         return False
 
@@ -73,8 +87,9 @@ def descendants(pid):
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parents.setdefault(int(stat.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+                # Bytes: a process's name is cut at 15 bytes, in the middle of a character now and then.
+                with open(f"/proc/{entry}/stat", "rb") as stat:
+                    parents.setdefault(int(stat.read().rsplit(b")", 1)[1].split()[1]), []).append(int(entry))
             except (FileNotFoundError, ProcessLookupError):
                 pass
     found, todo = set(), [pid]
@@ -131,6 +146,65 @@ def net_wm_state(window):
 
 def is_viewable(window):
     return "IsViewable" in run("xwininfo", "-id", str(window))
+
+
+def popups():
+    """The override-redirect windows on screen: menus, whoever shows them."""
+    found = set()
+    for line in run("xwininfo", "-root", "-children").splitlines():
+        window = line.strip().split(" ", 1)[0]
+        if not window.startswith("0x"):
+            continue
+        try:
+            info = run("xwininfo", "-id", window)
+        except subprocess.CalledProcessError:
+            continue  # gone meanwhile
+        if "Override Redirect State: yes" in info and "IsViewable" in info:
+            found.add(window)
+    return found
+
+
+def read_cmdline(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes()
+    except (FileNotFoundError, ProcessLookupError):
+        return b""
+
+
+def environment_of(pid):
+    try:
+        entries = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return {}
+    return dict(e.decode(errors="replace").split("=", 1) for e in entries if b"=" in e)
+
+
+def in_sandbox(pid):
+    """Whether the process runs in a process namespace other than this test's (the pages' sandbox)."""
+    try:
+        return os.readlink(f"/proc/{pid}/ns/pid") != os.readlink("/proc/self/ns/pid")
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return None
+
+
+class ClipboardOwner:
+    """A program of the desktop that holds the clipboard with a text, while the `with` block runs."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def __enter__(self):
+        self.process = subprocess.Popen([GI_PYTHON, str(HERE / "clipboard_owner.py"), self.text],
+                                        stdout=subprocess.PIPE, text=True)
+        said = self.process.stdout.readline().strip()
+        if said != "owned":
+            self.__exit__()
+            raise AssertionError(f"the clipboard owner did not take the clipboard (it said {said!r})")
+        return self
+
+    def __exit__(self, *exception):
+        self.process.kill()
+        self.process.wait(10)
 
 
 class SoundServer:
@@ -254,7 +328,7 @@ class BareWindow(Session):
 
     def start(self):
         self.program = subprocess.Popen([BARE_WINDOW, self.recorder.url(self.name), str(self.profile)],
-                                        env=self.env(), stderr=subprocess.DEVNULL)
+                                        env=dict(self.env(), **SHARED_MEMORY_OPTION), stderr=subprocess.DEVNULL)
         self.wait_for_new_page(30)
         self.window = wait_for(lambda: next(iter(visible_windows(self.program.pid)), None), timeout=20,
                                what="the bare window")
@@ -335,7 +409,9 @@ class OurFrame(Session):
         return red > 180 and green > 140
 
     def start(self):
-        self.launcher = Program(LAUNCHER, "1", env=dict(self.env(), **self.home_env))
+        # The program turns shared memory on itself: an option in the test's own environment stays out.
+        env = {k: v for k, v in dict(self.env(), **self.home_env).items() if k not in SHARED_MEMORY_OPTION}
+        self.launcher = Program(LAUNCHER, "1", env=env)
         self.launchers.append(self.launcher)
         self.popup()
         # The first start shows the login form; a later one, whose login the cookies kept, the server list.
@@ -514,9 +590,18 @@ class Steps:
         return settled(read, as_expected, 8)
 
     def mouse_steps(self):
+        s = self.session
         self.step("focus", lambda: self.mouse(FOCUS_SPOT, "click", "1"), self.has("click"))
         self.step("button 1", lambda: self.mouse(LEFT_SPOT, "click", "1"), self.has("click"))
+        before = popups()
         self.step("button 3", lambda: self.mouse(RIGHT_SPOT, "click", "3"), self.has("mouseup", button=2))
+        s.observed["menus after the right click"] = len(popups() - before)
+        # Where the page leaves the right button alone, the browser's menu shows: the same look finds it.
+        self.step("browser's menu", lambda: self.mouse(MENU_SPOT, "click", "3"), self.has("contextmenu"))
+        s.observed["menus after the right click left to the browser"] = len(settled(lambda: popups() - before, len, 5))
+        s.shot("browser-menu")
+        self.step("menu closed", lambda: key("Escape"), self.has("keyup", code="Escape"), KEY_SECONDS)
+        settled(lambda: popups() - before, lambda found: not found, 5)
         self.step("double click", lambda: self.mouse(DOUBLE_SPOT, "click", "--repeat", "2", "--delay", "80", "1"),
                   self.has("dblclick"))
         self.step("wheel", lambda: self.mouse(WHEEL_SPOT, "click", "4", "click", "4", "click", "5"),
@@ -567,6 +652,26 @@ class Steps:
         self.step("key after showing", lambda: key("Right"), self.has("keyup", code="ArrowRight"), KEY_SECONDS)
         self.step("focus again", lambda: self.mouse(FOCUS_SPOT, "click", "1"), self.has("click"))
 
+    def game_apis(self):
+        self.step("socket, wasm, worker", lambda: key("6"), lambda records: self.has("wasm")(records) and
+                  self.has("worker")(records) and self.has("websocket", event="close")(records))
+
+    def pointer_lock(self):
+        def moved(records):
+            moves = [r for r in records if r["type"] == "mousemove"]
+            return (sum(r["movementX"] for r in moves), sum(r["movementY"] for r in moves)) == \
+                tuple(map(sum, zip(*LOCK_MOVES)))
+
+        def move():
+            for dx, dy in LOCK_MOVES:
+                # No --sync: while the page holds the pointer, the pointer need not end where it was sent.
+                run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+        self.step("pointer lock", lambda: self.mouse(LOCK_SPOT, "click", "1"),
+                  self.has("pointerlockchange", element="lock"))
+        self.step("locked moves", move, moved)
+        self.session.shot("pointer-locked")
+        self.step("unlock", lambda: key("Escape"), self.has("pointerlockchange", element=None), KEY_SECONDS)
+
     def keys(self):
         self.step("letter w", lambda: key("w"), self.has("keyup", code="KeyW"), KEY_SECONDS)
         self.step("arrow", lambda: key("Left"), self.has("keyup", code="ArrowLeft"), KEY_SECONDS)
@@ -582,6 +687,14 @@ class Steps:
         self.step("text field", type_text, self.has("input", value=TYPED_TEXT), KEY_SECONDS)
         self.session.shot("typed")
 
+        def paste():
+            self.mouse(FIELD_SPOT, "click", "1")
+            key("ctrl+a")
+            key("ctrl+v")
+        with ClipboardOwner(PASTED_TEXT):
+            self.step("paste", paste, self.has("input", value=PASTED_TEXT), KEY_SECONDS)
+        self.session.shot("pasted")
+
     def restart(self):
         s = self.session
         s.steps.append(("quit", time.time()))
@@ -589,6 +702,16 @@ class Steps:
         s.steps.append(("restart", time.time()))
         s.start()
         s.shot("restarted")
+
+    def threads(self):
+        """The page goes on to the cross-origin-isolated page, as a game that starts threads is served."""
+        s = self.session
+        self.step("threads", lambda: self.recorder.command(s.name, "navigate", to=f"threads?run={s.name}"),
+                  self.has("threads-done"), timeout=40)
+        s.shot("threads")
+        pages = [p for p in descendants(s.pid()) if read_cmdline(p).split(b"\0")[0].endswith(b"/WebKitWebProcess")]
+        s.observed["page processes"] = [{"sandboxed": in_sandbox(p), "option": environment_of(p).get(
+            "JSC_useSharedArrayBuffer")} for p in pages]
 
 
 def play(session):
@@ -600,10 +723,13 @@ def play(session):
     steps.sound_and_dialogs()
     steps.full_screen()
     steps.hidden_and_shown()
+    steps.game_apis()
+    steps.pointer_lock()
     # Keys that the page leaves to the browser come last: in a frame that mishandles them, they flood the
     # page with events and would spoil the steps after them.
     steps.keys()
     steps.restart()
+    steps.threads()
 
 
 # What the comparison looks at in each kind of record (sequence numbers, times and page ids never count).
@@ -622,6 +748,7 @@ def essence(record):
 
 NOT_COMPARED = {"resize", "state"}
 PAGE_START = {"load", "webgl1", "webgl2", "storage"}  # what a page's start and restart are judged by
+THREAD_RECORDS = {"isolation", "main-thread-wait", "shared-memory", "threads-done"}  # the isolated page's work
 
 
 def label(record):
@@ -633,7 +760,7 @@ def label(record):
 # Input events keep their order; the others come from sources of their own (the sound, the window, a promise)
 # whose order against each other is the machine's timing, so only their number and values count.
 IN_ORDER = {"keydown", "keyup", "mousedown", "mouseup", "click", "dblclick", "auxclick", "contextmenu", "wheel",
-            "input"}
+            "input", "paste", "mousemove"}
 
 
 def differences(bare, ours):
@@ -856,6 +983,90 @@ class BrowserOracleTest(unittest.TestCase):
         saved = {"type": "storage", "localStorage": "1", "indexedDB": 1, "saved": True}
         self.assertEqual(essence(self.bare.first("restart", "storage")), saved, "the bare window itself")
         self.assert_same_steps("restart", types=PAGE_START)
+
+    def test_save_on_pagehide_at_a_normal_quit(self):
+        # On the frame alone: a bare WebKitGTK window's process ends with its window, and whether the page's
+        # pagehide gets its beacon out and its local storage write kept before that is a race it often loses
+        # (one, the other or both); a browser tab keeps both, and so must our frame.
+        first = self.ours.session.pages[0] if self.ours.session.pages else None
+        beacons = [essence(r) for r in self.ours.step("quit")
+                   if r["type"] == "pagehide-beacon" and r["page"] == first]
+        self.assertEqual(beacons, [{"type": "pagehide-beacon", "persisted": False}],
+                         f"the beacon that the page sent from its pagehide as the player quit{self.ours.broken()}")
+        self.assertEqual(essence(self.ours.first("restart", "last-pagehide")),
+                         {"type": "last-pagehide", "saved": first},
+                         "what the page wrote into local storage in its pagehide, read at the next start")
+
+    def test_right_click_where_the_page_cancels_the_menu(self):
+        # One press of the right button: one of each event, the menu cancelled, and no menu on the screen.
+        expected = {"mousedown 2": 1, "contextmenu 2": 1, "mouseup 2": 1, "auxclick 2": 1}
+        for run in (self.bare, self.ours):
+            with self.subTest(run=run.name):
+                found = Counter(label(r) for r in run.step("button 3") if r["type"] in IN_ORDER)
+                self.assertEqual(dict(found), expected, f"{run.name}: the page's events for one right click")
+                self.assertEqual(run.first("button 3", "contextmenu")["cancelled"], True)
+                self.assertEqual(run.observed.get("menus after the right click"), 0,
+                                 f"{run.name}: menus on the screen after a right click whose menu the page cancelled")
+        self.assertGreater(self.bare.observed.get("menus after the right click left to the browser") or 0, 0,
+                           "the bare window's menu, where the page leaves the right button alone, is found on the "
+                           "screen (so a menu after the cancelled click would be found too)")
+        self.assert_same_steps("button 3", "browser's menu", "menu closed")
+
+    def test_socket_webassembly_and_worker(self):
+        records = self.bare.step("socket, wasm, worker")
+        socket = [essence(r) for r in records if r["type"] == "websocket"]
+        self.assertEqual(socket, [{"type": "websocket", "event": "open", "protocol": ""},
+                                  {"type": "websocket", "event": "message", "text": "echo: oracle \u2713"},
+                                  {"type": "websocket", "event": "message", "bytes": [250, 3, 2, 1]},
+                                  {"type": "websocket", "event": "close", "code": 1000, "wasClean": True}],
+                         "the bare window's WebSocket to the test's server: each message answered, then closed")
+        self.assertEqual(essence(self.bare.first("socket, wasm, worker", "wasm")),
+                         {"type": "wasm", "valid": True, "add": 42}, "the bare window's WebAssembly")
+        worker = essence(self.bare.first("socket, wasm, worker", "worker"))
+        self.assertEqual((worker["answer"], worker["crossOriginIsolated"]), ("pong ping", False),
+                         "the bare window's worker")
+        self.assert_same_steps("socket, wasm, worker")
+
+    def test_pointer_lock_and_movement(self):
+        changes = [r["element"] for step in ("pointer lock", "locked moves", "unlock") for r in self.bare.step(step)
+                   if r["type"] == "pointerlockchange"]
+        self.assertEqual(changes, ["lock", None], "the bare window: locked by the click, left by Escape")
+        moves = [(r["movementX"], r["movementY"]) for r in self.bare.step("locked moves") if r["type"] == "mousemove"]
+        self.assertEqual(moves, list(LOCK_MOVES), "the bare window: one mousemove per move, with its movementX and "
+                         "movementY, while locked")
+        self.assert_same_steps("pointer lock", "locked moves", "unlock")
+
+    def test_text_pasted_from_the_desktop_clipboard(self):
+        pasted = [essence(r) for r in self.bare.step("paste") if r["type"] in ("paste", "input")]
+        self.assertEqual(pasted, [{"type": "paste", "text": PASTED_TEXT},
+                                  {"type": "input", "value": PASTED_TEXT, "inputType": "insertFromPaste"}],
+                         "the bare window: Ctrl+V into the field, the text another program holds")
+        self.assert_same_steps("paste")
+
+    def test_threads_share_memory_on_a_cross_origin_isolated_page(self):
+        def through(kind):
+            return [{"type": "shared-memory", "kind": kind, "side": "wait", "result": "ok", "value": 42,
+                     "crossOriginIsolated": True, "sharedArrayBuffer": "function"},
+                    {"type": "shared-memory", "kind": kind, "side": "write", "woken": 1},
+                    {"type": "shared-memory", "kind": kind, "side": "page", "value": 42}]
+        expected = [{"type": "isolation", "crossOriginIsolated": True, "sharedArrayBuffer": "function",
+                     "atomics": "object", "wasmSharedMemory": "[object SharedArrayBuffer]"},
+                    {"type": "main-thread-wait", "error": "TypeError"},
+                    *through("Atomics"), *through("WebAssembly"), {"type": "threads-done"}]
+        work = lambda run: [essence(r) for r in run.step("threads") if r["type"] in THREAD_RECORDS]
+        self.assertEqual(work(self.bare), expected, "the bare window itself, with the option")
+        self.assertEqual(work(self.ours), work(self.bare),
+                         "the isolated page's work in our frame (one worker waits on shared memory, another writes "
+                         "and wakes it), against the bare window's; the frame's page processes: "
+                         f"{self.ours.observed.get('page processes')}{self.ours.broken()}")
+        self.assert_same_steps("threads", types=THREAD_RECORDS)
+
+    def test_pages_not_isolated(self):
+        # What WebKitGTK gives with the option, in the bare window as in ours: such a page is told that it is
+        # not isolated, and has SharedArrayBuffer all the same (the option is the whole process's).
+        for run in (self.bare, self.ours):
+            self.assertEqual(run.first("start", "threads")["crossOriginIsolated"], False, f"{run.name}{run.broken()}")
+        self.assert_same_steps("start", "restart", types={"threads"})
 
 
 def screen_size_of(run):

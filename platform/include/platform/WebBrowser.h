@@ -88,6 +88,13 @@ HRESULT OleCreate(CLSID const& clsid, REFIID riid, IOleClientSite* site, void** 
 // its cache; both processes name the same folders. Call before the first control is made.
 void ConfigureWebData(std::wstring const& dataFolder, std::wstring const& cacheFolder);
 
+// Gives the pages of this process's web views shared memory for their threads (SharedArrayBuffer, and
+// Atomics.wait in workers), as a game built for threads finds it in a browser tab. The browser's engine has
+// it only as an option of a whole process, so every page of the process gets it, cross-origin isolated or
+// not. Call before the first web view, while the process has no other thread (it sets an environment
+// variable that the pages' processes read).
+void LetPagesShareMemory();
+
 // Lets the web context go when no web view of the process uses it any longer: the browser's network
 // process ends with it, and the next web view or cache lookup starts them again. False, and nothing
 // released, while a web view still lives or the HTTP cache is in use (UrlCache.h). Call on the

@@ -1,47 +1,7 @@
 // Records what a browser game relies on, every event with its values in order, and sends the records to
-// the recorder that served the page (POST record?run=RUN, a JSON array of records). The digits are the
-// page's own commands and are cancelled; every other key takes the browser's default action.
+// the recorder that served the page (recording.js). The digits are the page's own commands and are
+// cancelled; every other key takes the browser's default action.
 "use strict";
-
-const run = new URLSearchParams(location.search).get("run") || "unnamed";
-const page = Math.random().toString(36).slice(2, 10);
-let seq = 0;
-let queued = [];
-let sending = false;
-
-// In order, one batch at a time, so the recorder gets them as they happened whatever the network does.
-function flush() {
-  if (sending || queued.length === 0) return;
-  const batch = queued;
-  queued = [];
-  sending = true;
-  fetch(`record?run=${encodeURIComponent(run)}`, {method: "POST", body: JSON.stringify(batch),
-                                                   headers: {"Content-Type": "application/json"}})
-    .catch(() => { queued = batch.concat(queued); })
-    .finally(() => { sending = false; flush(); });
-}
-
-function record(type, values) {
-  const entry = Object.assign({type, seq: seq++, page, t: Date.now()}, values || {});
-  queued.push(entry);
-  flush();
-  return entry;
-}
-
-// A dialog blocks the page; the recorder learns that it opens before it does, with nothing left queued.
-function recordNow(type, values) {
-  const entry = Object.assign({type, seq: seq++, page, t: Date.now()}, values || {});
-  const batch = queued.concat([entry]);
-  queued = [];
-  const request = new XMLHttpRequest();
-  request.open("POST", `record?run=${encodeURIComponent(run)}`, false);
-  request.setRequestHeader("Content-Type", "application/json");
-  try {
-    request.send(JSON.stringify(batch));
-  } catch (error) {
-    queued = batch.concat(queued);
-  }
-}
 
 function viewport() {
   return {innerWidth, innerHeight, screenWidth: screen.width, screenHeight: screen.height};
@@ -63,7 +23,8 @@ function state() {
   });
 }
 
-// Commands from the test, by long polling: only "state" (report the state above).
+// Commands from the test, by long polling: "state" (report the state above) and "navigate" (to an address
+// relative to the page's).
 async function listen() {
   for (;;) {
     try {
@@ -71,6 +32,7 @@ async function listen() {
       if (answer.status === 200) {
         const command = await answer.json();
         if (command.name === "state") record("state", Object.assign({request: command.id}, state()));
+        if (command.name === "navigate") location.href = command.to;
       }
     } catch (error) {
       await new Promise((resolve) => setTimeout(resolve, 200));
@@ -106,6 +68,7 @@ const commands = {
       (error) => record("fullscreen-request", {result: "rejected " + error.name}));
   },
   Digit5: () => startSound(),
+  Digit6: () => gameApis(),
 };
 
 addEventListener("keydown", (event) => {
@@ -126,6 +89,7 @@ addEventListener("keyup", (event) => {
 // The text field.
 const field = document.getElementById("field");
 field.addEventListener("input", (event) => record("input", {value: field.value, inputType: event.inputType}));
+field.addEventListener("paste", (event) => record("paste", {text: event.clipboardData.getData("text/plain")}));
 
 // The mouse, coordinates relative to the page.
 function mouseValues(event) {
@@ -135,12 +99,29 @@ function mouseValues(event) {
 for (const type of ["mousedown", "mouseup", "click", "dblclick", "auxclick"]) {
   addEventListener(type, (event) => record(type, mouseValues(event)));
 }
+// A game's own right button, not the browser's menu; only the box "menu" leaves its menu to the browser.
 addEventListener("contextmenu", (event) => {
-  event.preventDefault();  // a game's own right button, not the browser's menu
-  record("contextmenu", mouseValues(event));
+  if (event.target.id !== "menu") event.preventDefault();
+  record("contextmenu", Object.assign(mouseValues(event), {cancelled: event.defaultPrevented}));
 });
 addEventListener("wheel", (event) => record("wheel", {sign: Math.sign(event.deltaY), x: event.clientX,
                                                        y: event.clientY}));
+
+// Pointer lock: a click on the box "lock" takes the pointer (and turns the box red); while it is held, every
+// move is recorded with its movement. WebKit sends a move without movement as it takes the pointer, now and
+// then two; they carry nothing for a game and are left out.
+const lock = document.getElementById("lock");
+lock.addEventListener("click", () => lock.requestPointerLock());
+document.addEventListener("pointerlockchange", () => {
+  lock.classList.toggle("locked", document.pointerLockElement === lock);
+  record("pointerlockchange", {element: document.pointerLockElement ? document.pointerLockElement.id : null});
+});
+document.addEventListener("pointerlockerror", () => record("pointerlockerror", {}));
+addEventListener("mousemove", (event) => {
+  if (document.pointerLockElement && (event.movementX || event.movementY)) {
+    record("mousemove", {movementX: event.movementX, movementY: event.movementY});
+  }
+});
 
 // Full screen, visibility, size.
 document.addEventListener("fullscreenchange", () => record("fullscreenchange",
@@ -200,6 +181,12 @@ function openDatabase() {
   });
 }
 
+// A save when the page goes (the player quits): in local storage, and sent to the server as a beacon.
+addEventListener("pagehide", (event) => {
+  localStorage.setItem("oracle.pagehide", page);
+  recordAsBeacon("pagehide-beacon", {persisted: event.persisted});
+});
+
 async function storage() {
   const local = localStorage.getItem("oracle.visits");
   localStorage.setItem("oracle.visits", String(Number(local || 0) + 1));
@@ -225,10 +212,55 @@ async function storage() {
   record("storage", {localStorage: local, indexedDB: stored, saved});
 }
 
+// What a game about to start threads sees: whether the page is cross-origin isolated and has shared memory.
+function threads() {
+  return {crossOriginIsolated: self.crossOriginIsolated, sharedArrayBuffer: typeof SharedArrayBuffer};
+}
+
+// A WebSocket to the server that served the page (which answers each message), WebAssembly and a worker.
+const wasmAdd = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+  0x01, 0x07, 0x01, 0x60, 0x02, 0x7f, 0x7f, 0x01, 0x7f,  // types: (i32, i32) -> i32
+  0x03, 0x02, 0x01, 0x00,  // one function of that type
+  0x07, 0x07, 0x01, 0x03, 0x61, 0x64, 0x64, 0x00, 0x00,  // exported as "add"
+  0x0a, 0x09, 0x01, 0x07, 0x00, 0x20, 0x00, 0x20, 0x01, 0x6a, 0x0b,  // local.get 0, local.get 1, i32.add
+]);
+
+function gameApis() {
+  const socket = new WebSocket(`ws://${location.host}/oracle/socket?run=${encodeURIComponent(run)}`);
+  socket.binaryType = "arraybuffer";
+  let answers = 0;
+  socket.addEventListener("open", () => {
+    record("websocket", {event: "open", protocol: socket.protocol});
+    socket.send("oracle \u2713");
+    socket.send(new Uint8Array([1, 2, 3, 250]));
+  });
+  socket.addEventListener("message", (event) => {
+    const data = typeof event.data === "string" ? {text: event.data} : {bytes: Array.from(new Uint8Array(event.data))};
+    record("websocket", Object.assign({event: "message"}, data));
+    if (++answers === 2) socket.close(1000, "done");
+  });
+  socket.addEventListener("error", () => record("websocket", {event: "error"}));
+  socket.addEventListener("close", (event) => record("websocket", {event: "close", code: event.code,
+                                                                   wasClean: event.wasClean}));
+  WebAssembly.instantiate(wasmAdd).then(
+    ({instance}) => record("wasm", {valid: WebAssembly.validate(wasmAdd), add: instance.exports.add(40, 2)}),
+    (error) => record("wasm", {error: error.name}));
+  const worker = new Worker("worker.js");
+  worker.addEventListener("message", (event) => {
+    record("worker", event.data);
+    worker.terminate();
+  });
+  worker.addEventListener("error", (event) => record("worker", {error: event.message}));
+  worker.postMessage({role: "echo", text: "ping"});
+}
+
 addEventListener("load", () => {
   record("load", Object.assign({hidden: document.hidden}, viewport()));
   record("webgl1", webgl("webgl", [51, 102, 153]));
   record("webgl2", webgl("webgl2", [204, 51, 102]));
+  record("threads", threads());
+  record("last-pagehide", {saved: localStorage.getItem("oracle.pagehide")});
   storage();
   listen();
 });
