@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "platform/WebBrowser.h"
 
-namespace platform::webkit {
+namespace platform {
 namespace {
 
 // JavaScriptCore reads its options from the environment when a process starts, and the web processes get
@@ -16,10 +16,6 @@ constexpr char kOption[] = "JSC_useSharedArrayBuffer";
 
 }  // namespace
 
-}  // namespace platform::webkit
-
-namespace platform {
-
 void LetPagesShareMemory() {
   static bool const done = [] {
     // A value the player set stays: "0" keeps shared memory off.
@@ -30,12 +26,6 @@ void LetPagesShareMemory() {
   (void)done;
 }
 
+void webkit::KeepFromOtherPrograms(GAppLaunchContext* context) { g_app_launch_context_unsetenv(context, kOption); }
+
 }  // namespace platform
-
-namespace platform::webkit {
-
-void KeepFromOtherPrograms(GAppLaunchContext* context) {
-  g_app_launch_context_unsetenv(context, kOption);
-}
-
-}  // namespace platform::webkit
