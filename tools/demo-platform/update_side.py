@@ -23,6 +23,8 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     stall_after     after this many body bytes nothing more is sent; the connection stays open
     slow_ms         a pause after every 1024 bytes of the body; read again after every pause, so a slow
                     body runs at full speed from the moment it is set back to 0
+    rate_bps        the body is sent at this many bytes a second, in pieces of a tenth of a second (at least a
+                    byte); a fraction is allowed: 0.04 sends one byte every 25 s
 """
 import threading
 import time
@@ -65,7 +67,7 @@ class UpdateSide:
     def control(self, changes):
         for key in changes:
             if key not in {"newest", "answer", "answer_repeat", "version_status", "trickle_ms", "offer", "status",
-                           "length", "stall_after", "slow_ms", "tamper_at"}:
+                           "length", "stall_after", "slow_ms", "rate_bps", "tamper_at"}:
                 raise ValueError(f"unknown setting {key}")
         with self.lock:
             self.settings.update(changes)
@@ -135,8 +137,9 @@ class UpdateSide:
     def send_body(self, request, path, sent_size, tamper_at):
         stall_after = self.setting("stall_after")
         slow_ms = int(self.setting("slow_ms", 0))
+        rate_bps = float(self.setting("rate_bps", 0))
         limit = sent_size if stall_after is None else min(sent_size, int(stall_after))
-        step = 1024 if slow_ms else CHUNK
+        step = max(1, int(rate_bps / 10)) if rate_bps else 1024 if slow_ms else CHUNK
         sent = 0
         with open(path, "rb") as file:
             while sent < limit:
@@ -151,6 +154,10 @@ class UpdateSide:
                     request.wfile.flush()
                     time.sleep(slow_ms / 1000)
                     slow_ms = int(self.setting("slow_ms", 0))
+                if rate_bps:
+                    request.wfile.flush()
+                    if self.platform.stopping.wait(len(piece) / rate_bps):
+                        return
         if stall_after is not None:
             request.wfile.flush()
             self.platform.stopping.wait(600)  # holds the connection open, sending nothing
