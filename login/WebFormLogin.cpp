@@ -24,7 +24,11 @@ void WebFormLogin::OnDocumentComplete(std::wstring const&) {
     install::WaitForFirstStart();
     // The check (bounded by its own deadline) runs on a worker: the splash and the popup keep answering
     // meanwhile, the quit prompt included.
-    platform::RunWhileAnswering([] { update::CheckForUpdate({.onProgress = ReportUpdateProgress}); });
+    platform::RunWhileAnswering([] {
+      update::UpdaterHooks hooks;
+      hooks.onProgress = ReportUpdateProgress;  // the splash shows how far a download is
+      update::CheckForUpdate(std::move(hooks));
+    });
     m_bChecking = false;
     m_bDocSeen = true;
   }

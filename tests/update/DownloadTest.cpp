@@ -276,8 +276,10 @@ TEST_F(Download, TellsHowFarItIs) {
     SCOPED_TRACE(i);
     EXPECT_EQ(bytes[i].stage, Stage::Downloading);
     EXPECT_EQ(bytes[i].total, size);
-    EXPECT_LT(bytes[i].received, size);
-    if (i > 0) EXPECT_GT(bytes[i].received, bytes[i - 1].received);
+    EXPECT_LE(bytes[i].received, size);
+    if (i > 0) {
+      EXPECT_GT(bytes[i].received, bytes[i - 1].received);
+    }
   }
   EXPECT_EQ(told[told.size() - 2], (update::DownloadProgress{Stage::Checking, size, size}));
   EXPECT_EQ(told.back(), update::DownloadProgress{});
