@@ -55,8 +55,9 @@ std::wstring UpdateProgressText(update::DownloadProgress const& progress) {
 }
 
 platform::Rect UpdateProgressRect(int clientWidth, int clientHeight) {
-  // Below the login popup, ending where the version label begins.
-  return {clientWidth - 330, clientHeight - 57, clientWidth - 60, clientHeight - 36};
+  // Below the login popup and above the notice line, ending before the frame's corner ornament, left of the
+  // version label.
+  return {clientWidth - 330, clientHeight - 57, clientWidth - 130, clientHeight - 36};
 }
 
 void DrawUpdateProgress(cairo_t* cr, platform::Rect const& area, update::DownloadProgress const& progress) {

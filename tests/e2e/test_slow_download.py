@@ -17,7 +17,7 @@ from xdriver import Program, Screenshot, geometry, run, wait_for  # noqa: E402
 BUILD = os.environ["VX_BUILD"]
 TOO_SLOW = "The download is too slow: "
 # The progress line above the version label, on the splash: text and bar.
-PROGRESS = (1114 - 330, 723 - 57, 270, 21)
+PROGRESS = (1114 - 330, 723 - 57, 200, 21)
 
 
 class SlowDownloadTest(unittest.TestCase):

@@ -24,7 +24,8 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     slow_ms         a pause after every 1024 bytes of the body; read again after every pause, so a slow
                     body runs at full speed from the moment it is set back to 0
     rate_bps        the body is sent at this many bytes a second, in pieces of a tenth of a second (at least a
-                    byte); a fraction is allowed: 0.04 sends one byte every 25 s
+                    byte); a fraction is allowed: 0.04 sends one byte every 25 s. Read again after every piece,
+                    so a download can be slowed down or sped up while it runs
 """
 import threading
 import time
@@ -139,10 +140,10 @@ class UpdateSide:
         slow_ms = int(self.setting("slow_ms", 0))
         rate_bps = float(self.setting("rate_bps", 0))
         limit = sent_size if stall_after is None else min(sent_size, int(stall_after))
-        step = max(1, int(rate_bps / 10)) if rate_bps else 1024 if slow_ms else CHUNK
         sent = 0
         with open(path, "rb") as file:
             while sent < limit:
+                step = max(1, int(rate_bps / 10)) if rate_bps else 1024 if slow_ms else CHUNK
                 piece = bytearray(file.read(min(step, limit - sent)))
                 if not piece:
                     break
@@ -158,6 +159,7 @@ class UpdateSide:
                     request.wfile.flush()
                     if self.platform.stopping.wait(len(piece) / rate_bps):
                         return
+                    rate_bps = float(self.setting("rate_bps", 0))
         if stall_after is not None:
             request.wfile.flush()
             self.platform.stopping.wait(600)  # holds the connection open, sending nothing
