@@ -4,6 +4,7 @@
 
 #include "config/BrandStrings.h"
 #include "install/FirstStart.h"
+#include "login/SplashProgress.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Worker.h"
@@ -31,7 +32,14 @@ CDidudaLogin::CDidudaLogin() : CDialog(IDD) {
     if (m_pPopup) PositionPopup();
     return 0;
   });
+  // The update's worker reports how far a download is; the line above the version label shows it.
+  OnMessage(WM_UPDATE_PROGRESS, [this](WPARAM, LPARAM) -> LRESULT {
+    Rect const client = GetClientRect();
+    InvalidateRect(UpdateProgressRect(client.Width(), client.Height()));
+    return 0;
+  });
   OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
+    ShowUpdateProgressOn(0);
     if (m_pPopup) m_pPopup->DestroyWindow();
     return 0;
   });
@@ -56,6 +64,7 @@ bool CDidudaLogin::OnInitDialog() {
   ModifyStyle(0, WS_MINIMIZEBOX);
   CenterWindow();
   PositionPopup();
+  ShowUpdateProgressOn(GetSafeHwnd());
   install::StartFirstStart();
   return true;
 }
@@ -110,6 +119,7 @@ void CDidudaLogin::OnPaint(cairo_t* cr) {
   ui::TextStyle const label{"arial", 10, false, 0xFFCBAE5B, false};
   ui::DrawString(cr, update::GetFileVersionText(GetModuleFileName()), label,
                  {client.Width() - 60, client.Height() - 33, client.Width() - 60 + 200, client.Height() - 33 + 31});
+  DrawUpdateProgress(cr, UpdateProgressRect(client.Width(), client.Height()), LatestUpdateProgress());
 }
 
 }  // namespace login

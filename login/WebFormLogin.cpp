@@ -4,6 +4,7 @@
 #include "install/FirstStart.h"
 #include "browserhost/MailLinks.h"
 #include "login/GameNavigation.h"
+#include "login/SplashProgress.h"
 #include "platform/Debug.h"
 #include "platform/WebSites.h"
 #include "platform/Window.h"
@@ -23,7 +24,11 @@ void WebFormLogin::OnDocumentComplete(std::wstring const&) {
     install::WaitForFirstStart();
     // The check (bounded by its own deadline) runs on a worker: the splash and the popup keep answering
     // meanwhile, the quit prompt included.
-    platform::RunWhileAnswering([] { update::CheckForUpdate(); });
+    platform::RunWhileAnswering([] {
+      update::UpdaterHooks hooks;
+      hooks.onProgress = ReportUpdateProgress;  // the splash shows how far a download is
+      update::CheckForUpdate(std::move(hooks));
+    });
     m_bChecking = false;
     m_bDocSeen = true;
   }

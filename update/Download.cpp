@@ -7,6 +7,8 @@
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/VersionNote.h"
+#include "update/DownloadPace.h"
+#include "update/DownloadProgress.h"
 #include "update/FileUtils.h"
 #include "update/RevocationLists.h"
 #include "update/Transfer.h"
@@ -85,14 +87,26 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
   WriteUpdateLog(L"ExcuUpdate,URL=" + url);
   platform::Error error;
   try {
-    auto session = m_hooks.openSession(*m_hooks.mediator, {});
+    // The download keeps a least pace and a deadline of its own (DownloadPace), judged on every turn of the
+    // transfer: a server that trickles its bytes just often enough to escape the stall time-out would
+    // otherwise hold the login page away for as long as it likes. The same turns report how far it is.
+    platform::HttpMediator const& clock = *m_hooks.mediator;
+    DownloadPace pace(clock.Now());
+    ProgressReporter progress(m_hooks.onProgress);
+    std::int64_t total = 0;
+    auto const watch = [&](std::uint64_t received, platform::Error* failure) {
+      auto const now = clock.Now();
+      if (!pace.Note(now, received, failure)) return false;
+      if (total > 0) progress.Downloading(now, static_cast<std::int64_t>(received), total);
+      return true;
+    };
+    auto session = m_hooks.openSession(clock, {.watch = watch});
     auto response = session->OpenUrl(url, &error);
     if (!response)
       return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     WriteUpdateLog(platform::FormatText(L"Http QueryInfoStatusCode:%ld", response->StatusCode()));
     if (response->StatusCode() >= 400) return;
-    std::int64_t const total =
-        AnnouncedLength(platform::FromUtf8(response->ContentLengthText().value_or("")));
+    total = AnnouncedLength(platform::FromUtf8(response->ContentLengthText().value_or("")));
     WriteUpdateLog(platform::FormatText(L"Content length:%lld", static_cast<long long>(total)));
     if (!IsAnnouncedLengthAllowed(total)) {
       // Refused before the temporary file is even created.
@@ -114,11 +128,13 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return;
     }
     UnverifiedDownload unverified(m_strTempExe);
+    pace.StartBody(clock.Now(), total);
     auto const got = ReceiveInto(*file, *response, have, total, &error);
     if (!got) return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     file.reset();
     response.reset();
     if (!IsDownloadComplete(have, *got, total)) return;
+    progress.Checking(total);
     WriteUpdateLog(platform::FormatText(L"Finish download,file size=%lld", static_cast<long long>(total)));
     // From here on the download is one open file: its bytes are hashed, checked and started, so nothing
     // put at its path in the meantime is ever started.

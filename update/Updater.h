@@ -10,6 +10,7 @@
 #include "platform/FileLock.h"
 #include "platform/Http.h"
 #include "platform/OpenedProgram.h"
+#include "update/DownloadProgress.h"
 
 namespace update {
 
@@ -27,6 +28,8 @@ struct UpdaterHooks {
   std::wstring runningExecutable;
   std::function<bool(platform::OpenedProgram const& download, std::wstring const& targetExe)> handOff =
       HandOff;
+  // Told on the check's thread how far a download is (see ProgressReporter); none when empty.
+  std::function<void(DownloadProgress const&)> onProgress;
 };
 
 class CUpdater {

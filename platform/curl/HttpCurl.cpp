@@ -102,6 +102,7 @@ class CurlResponse final : public HttpResponse {
   long m_status = 0;
   std::optional<std::string> m_contentLength;
   std::uint64_t m_received = 0;  // header and body bytes, to tell a stall from a slow answer
+  std::uint64_t m_bodyReceived = 0;  // body bytes of the final answer, for the watch
   std::string m_buffer;
   std::size_t m_offset = 0;
 };
@@ -139,6 +140,7 @@ std::size_t CurlResponse::OnBody(char* data, std::size_t, std::size_t size, void
     return CURL_WRITEFUNC_PAUSE;
   }
   response->m_received += size;
+  response->m_bodyReceived += size;
   response->m_buffer.append(data, size);
   return size;
 }
@@ -163,6 +165,8 @@ bool CurlResponse::Pump(Ready ready, Error* error) {
       m_done = true;
       m_result = message->data.result;
     }
+    // A finished transfer is not judged any more: all its bytes are in.
+    if (!m_done && m_options.watch && !m_options.watch(m_bodyReceived, error)) return false;
     if (ready() || m_done) break;
     // One look at the clock per turn, for both time-outs.
     auto const now = m_mediator.Now();

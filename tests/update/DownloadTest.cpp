@@ -222,7 +222,10 @@ TEST_F(Download, FailuresOfTheConnectionAreLoggedWithTheirText) {
   };
   Case const cases[] = {
       {{{"offer", "loop"}}, L"Number of redirects hit maximum amount"},
-      {{{"stall_after", "3000"}}, L"Timeout was reached: no data received for 30 seconds"},
+      // A stalled body ends by the least rate (20 s below 16 KiB a second), before 30 s without a byte.
+      {{{"stall_after", "3000"}}, L"The download is too slow: "},
+      // A byte every 25 s never stalls for 30 s; it is far below the least rate.
+      {{{"rate_bps", "0.04"}}, L"The download is too slow: "},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.text);
@@ -237,8 +240,49 @@ TEST_F(Download, FailuresOfTheConnectionAreLoggedWithTheirText) {
     EXPECT_EQ(tail[0], L"Try Download File Exception");
     EXPECT_TRUE(tail[1].starts_with(c.text)) << tail[1];
     EXPECT_LE(tail[1].size(), 255u);
+    EXPECT_FALSE(std::filesystem::exists(TempExe()));  // nothing half-downloaded stays
   }
   EXPECT_TRUE(m_handOffs.empty());
+}
+
+// A download that ended too slow is a failed update like any other: the next check downloads again.
+TEST_F(Download, TheCheckAfterATooSlowDownloadTriesAgain) {
+  Demo().Control("update", {{"rate_bps", "100"}});
+  auto hooks = RecordingHooks();
+  hooks.mediator = std::make_shared<FastClock>();
+  update::CheckForUpdate(hooks);
+  EXPECT_TRUE(m_handOffs.empty());
+  EXPECT_FALSE(std::filesystem::exists(TempExe()));
+  Demo().Control("update", {{"rate_bps", "0"}});
+  update::CheckForUpdate(RecordingHooks());
+  ASSERT_EQ(m_handOffs.size(), 1u);
+  EXPECT_EQ(testsupport::ReadBytes(TempExe()), testsupport::ReadBytes(Offer("good")));
+}
+
+// Whoever shows the update hears how far it is: the bytes as they come, then the check, then nothing.
+TEST_F(Download, TellsHowFarItIs) {
+  auto const size = static_cast<std::int64_t>(std::filesystem::file_size(Offer("good")));
+  // About two seconds of transfer, well above the least rate, so that several reports come.
+  Demo().Control("update", {{"rate_bps", std::to_string(size / 2)}});
+  std::vector<update::DownloadProgress> told;
+  auto hooks = RecordingHooks();
+  hooks.onProgress = [&](update::DownloadProgress const& progress) { told.push_back(progress); };
+  update::CheckForUpdate(hooks);
+  ASSERT_EQ(m_handOffs.size(), 1u);
+  using Stage = update::DownloadProgress::Stage;
+  ASSERT_GE(told.size(), 5u);  // three reports of bytes at least, the check, the end
+  std::vector<update::DownloadProgress> const bytes(told.begin(), told.end() - 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bytes[i].stage, Stage::Downloading);
+    EXPECT_EQ(bytes[i].total, size);
+    EXPECT_LE(bytes[i].received, size);
+    if (i > 0) {
+      EXPECT_GT(bytes[i].received, bytes[i - 1].received);
+    }
+  }
+  EXPECT_EQ(told[told.size() - 2], (update::DownloadProgress{Stage::Checking, size, size}));
+  EXPECT_EQ(told.back(), update::DownloadProgress{});
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ Settings, changed through /control/update?key=value (all back to these by /contr
     stall_after     after this many body bytes nothing more is sent; the connection stays open
     slow_ms         a pause after every 1024 bytes of the body; read again after every pause, so a slow
                     body runs at full speed from the moment it is set back to 0
+    rate_bps        the body is sent at this many bytes a second, in pieces of a tenth of a second (at least a
+                    byte); a fraction is allowed: 0.04 sends one byte every 25 s. Read again after every piece,
+                    so a download can be slowed down or sped up while it runs
 """
 import threading
 import time
@@ -67,7 +70,7 @@ class UpdateSide:
     def control(self, changes):
         for key in changes:
             if key not in {"newest", "answer", "answer_repeat", "version_status", "trickle_ms", "offer", "status",
-                           "length", "stall_after", "slow_ms", "tamper_at"}:
+                           "length", "stall_after", "slow_ms", "rate_bps", "tamper_at"}:
                 raise ValueError(f"unknown setting {key}")
         with self.lock:
             self.settings.update(changes)
@@ -137,11 +140,12 @@ class UpdateSide:
     def send_body(self, request, path, sent_size, tamper_at):
         stall_after = self.setting("stall_after")
         slow_ms = int(self.setting("slow_ms", 0))
+        rate_bps = float(self.setting("rate_bps", 0))
         limit = sent_size if stall_after is None else min(sent_size, int(stall_after))
-        step = 1024 if slow_ms else CHUNK
         sent = 0
         with open(path, "rb") as file:
             while sent < limit:
+                step = max(1, int(rate_bps / 10)) if rate_bps else 1024 if slow_ms else CHUNK
                 piece = bytearray(file.read(min(step, limit - sent)))
                 if not piece:
                     break
@@ -153,6 +157,11 @@ class UpdateSide:
                     request.wfile.flush()
                     time.sleep(slow_ms / 1000)
                     slow_ms = int(self.setting("slow_ms", 0))
+                if rate_bps:
+                    request.wfile.flush()
+                    if self.platform.stopping.wait(len(piece) / rate_bps):
+                        return
+                    rate_bps = float(self.setting("rate_bps", 0))
         if stall_after is not None:
             request.wfile.flush()
             self.platform.stopping.wait(600)  # holds the connection open, sending nothing

@@ -6,6 +6,7 @@
 // so tests can plug a fake clock, and OpenHttpSession can be replaced as a whole by a fake session.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ struct HttpOptions {
   // Bound on everything the session does, counted on the mediator's clock from the session's opening: a
   // request that is still connecting, waiting or reading its answer by then fails. Zero: no bound.
   std::chrono::milliseconds totalTimeout{0};
+  // Called on the reading thread on every turn of a request's transfer (at least ten times a second while
+  // it connects, waits or reads) with the body bytes received so far; returning false ends the request
+  // with the error it set. Lets the caller bound a transfer by its own rules and show how far it is.
+  std::function<bool(std::uint64_t bodyBytes, Error* error)> watch;
 };
 
 // An answered request. Status and headers are those of the final answer (redirects are followed).
