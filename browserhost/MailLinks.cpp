@@ -61,7 +61,8 @@ std::optional<MailLink> ParseMailLink(std::wstring const& address, std::wstring*
   MailLink link;
   AddRecipients(Unescape(std::wstring_view(address).substr(colon + 1, query - colon - 1)), &link.recipients);
   std::vector<std::wstring> copies, hidden;
-  std::wstring_view rest = query == std::wstring::npos ? std::wstring_view() : std::wstring_view(address).substr(query + 1);
+  std::wstring_view rest =
+      query == std::wstring::npos ? std::wstring_view() : std::wstring_view(address).substr(query + 1);
   while (!rest.empty()) {
     std::size_t const end = rest.find(L'&');
     std::wstring_view const item = rest.substr(0, end);
@@ -92,7 +93,8 @@ bool IsMailLinkToOffer(Navigation const& navigation, std::wstring const& trusted
     return false;
   };
   if (!ParseMailLink(navigation.url, reason)) return false;
-  if (!navigation.userGesture || !navigation.topFrameLink) return refuse(L"not a link of the page followed on a click");
+  if (!navigation.userGesture || !navigation.topFrameLink)
+    return refuse(L"not a link of the page followed on a click");
   std::wstring const site = platform::SiteOf(trusted);
   if (site.empty() || platform::SiteOf(navigation.referrer) != site)
     return refuse(L"not from a document of the trusted site");

@@ -23,6 +23,7 @@ std::optional<MailLink> ParseMailLink(std::wstring const& address, std::wstring*
 
 // Whether the link may go out once the player agrees; `trusted` is an address of the trusted site. The
 // reason says why not.
-bool IsMailLinkToOffer(Navigation const& navigation, std::wstring const& trusted, std::wstring* reason = nullptr);
+bool IsMailLinkToOffer(Navigation const& navigation, std::wstring const& trusted,
+                       std::wstring* reason = nullptr);
 
 }  // namespace browserhost

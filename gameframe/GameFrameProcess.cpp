@@ -12,7 +12,8 @@ std::wstring BuildFrameCommandLine(std::wstring const& program, platform::HWND f
   return commandLine;
 }
 
-void StartGameFrameProcess(platform::HWND frameWnd, std::wstring const& gameUrl, std::function<void(int status)> onExit) {
+void StartGameFrameProcess(platform::HWND frameWnd, std::wstring const& gameUrl,
+                           std::function<void(int status)> onExit) {
   std::wstring const commandLine = BuildFrameCommandLine(platform::GetModuleFileName(), frameWnd, gameUrl);
   if (onExit)
     (void)platform::StartWatchedProcess(L"", commandLine, std::move(onExit));

@@ -21,7 +21,8 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
   OnCommand(CMyHtmlView::ID_MAIL_LINK, [this] {
     if (!m_pView || m_pView->m_strMailLink.empty()) return;
     std::wstring const address = m_pView->m_strMailLink;
-    if (auto const link = browserhost::ParseMailLink(address)) ui::OfferMailLink(address, link->recipients, link->subject);
+    if (auto const link = browserhost::ParseMailLink(address))
+      ui::OfferMailLink(address, link->recipients, link->subject);
     if (m_pView) m_pView->m_strMailLink.clear();
   });
   OnMessage(WM_GAMEWND_RESIZE, [this](WPARAM wParam, LPARAM) -> LRESULT {

@@ -119,7 +119,8 @@ bool CLoginPopupDlg::ForwardKeyToPage(WPARAM key, LPARAM lParam) {
 void CLoginPopupDlg::OfferMailLink() {
   if (!m_pBrowser || m_pBrowser->m_strMailLink.empty()) return;
   std::wstring const address = m_pBrowser->m_strMailLink;
-  if (auto const link = browserhost::ParseMailLink(address)) ui::OfferMailLink(address, link->recipients, link->subject);
+  if (auto const link = browserhost::ParseMailLink(address))
+    ui::OfferMailLink(address, link->recipients, link->subject);
   if (m_pBrowser) m_pBrowser->m_strMailLink.clear();
 }
 

@@ -37,9 +37,9 @@ void GameFrameKeeper::OnExit(int status) {
     platform::OutputDebugString(L"game frame: starting a new one");
     Launch();
   } else {
-    platform::OutputDebugString(platform::FormatText(L"game frame: ended %d times within %d seconds, not started again",
-                                                     browserhost::RestartBudget::kEnds,
-                                                     int(browserhost::RestartBudget::kWindow.count())));
+    platform::OutputDebugString(platform::FormatText(
+        L"game frame: ended %d times within %d seconds, not started again", browserhost::RestartBudget::kEnds,
+        int(browserhost::RestartBudget::kWindow.count())));
   }
   if (m_onEnd) m_onEnd(again);
 }

@@ -52,7 +52,8 @@ void CNoticeBar::OnPaint(cairo_t* cr) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   TextStyle const style{"微软雅黑", 14, false, 0xFFFFF3CD, true};
-  DrawString(cr, m_strText, style, {8, (client.Height() - 20) / 2, client.Width() - 8, (client.Height() + 20) / 2});
+  DrawString(cr, m_strText, style,
+             {8, (client.Height() - 20) / 2, client.Width() - 8, (client.Height() + 20) / 2});
 }
 
 }  // namespace ui

@@ -16,7 +16,8 @@ constexpr int kTextHeight = 44;
 bool CStoppedGamePanel::Create(CWnd* parent, UINT reloadId, UINT serversId) {
   m_pParent = parent;
   Rect const button{0, 0, kButtonWidth, kButtonHeight};
-  if (!m_btnReload.Create(parent, reloadId, button) || !m_btnServers.Create(parent, serversId, button)) return false;
+  if (!m_btnReload.Create(parent, reloadId, button) || !m_btnServers.Create(parent, serversId, button))
+    return false;
   m_btnReload.SetImages(330, 331, 331);
   m_btnServers.SetImages(332, 333, 333);
   m_btnReload.ShowWindow(SW_HIDE);
@@ -74,7 +75,8 @@ void CStoppedGamePanel::Paint(cairo_t* cr) const {
   cairo_paint(cr);
   if (m_pSheet) m_pSheet->FillTiled(cr, a.left, a.top, a.Width(), a.Height());
   int const top = a.top + (a.Height() - (kTitleHeight + kTextHeight + kButtonHeight)) / 2;
-  DrawString(cr, m_strTitle, TextStyle{"微软雅黑", 20, true, 0xFFF3D892, true}, {a.left, top, a.right, top + kTitleHeight});
+  DrawString(cr, m_strTitle, TextStyle{"微软雅黑", 20, true, 0xFFF3D892, true},
+             {a.left, top, a.right, top + kTitleHeight});
   DrawString(cr, m_strText, TextStyle{"微软雅黑", 14, false, 0xFFFFF3CD, true},
              {a.left + 20, top + kTitleHeight + 6, a.right - 20, top + kTitleHeight + kTextHeight});
   cairo_restore(cr);

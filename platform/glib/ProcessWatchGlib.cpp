@@ -1,7 +1,7 @@
 // A started program watched by GLib's child watch: it reaps the child and calls back on the default main
 // context, which the user-interface thread runs.
-#include <functional>
 #include <glib.h>
+#include <functional>
 
 #include "../posix/Spawn.h"
 #include "platform/Process.h"

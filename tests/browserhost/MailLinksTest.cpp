@@ -1,5 +1,6 @@
 // Which links go to the mail program: a mailto: address whose every parameter the question shows or the
-// mail program only fills in, followed on a click on the trusted site's own page; and what the question shows.
+// mail program only fills in, followed on a click on the trusted site's own page; and what the question
+// shows.
 #include <gtest/gtest.h>
 
 #include "browserhost/MailLinks.h"
@@ -38,7 +39,8 @@ TEST(MailLinks, OnlyAnAddressWhoseParametersAreShownFollowedOnTheTrustedPageIsOf
   for (Case const& c : kCases) {
     SCOPED_TRACE(std::wstring(c.url) + L" from " + c.referrer);
     std::wstring reason;
-    EXPECT_EQ(browserhost::IsMailLinkToOffer({c.url, c.referrer, c.click, c.topFrameLink}, kLogin, &reason), c.offered);
+    EXPECT_EQ(browserhost::IsMailLinkToOffer({c.url, c.referrer, c.click, c.topFrameLink}, kLogin, &reason),
+              c.offered);
     EXPECT_EQ(reason.empty(), c.offered);
   }
 }
@@ -53,7 +55,8 @@ TEST(MailLinks, TheQuestionShowsEveryRecipientAndTheSubject) {
   Case const cases[] = {
       {L"mailto:help@platform.com.cn", {L"help@platform.com.cn"}, L""},
       {L"mailto:a@x.example,%20b@x.example?cc=c@x.example&bcc=d@x.example,e@x.example&to=f@x.example",
-       {L"a@x.example", L"b@x.example", L"f@x.example", L"c@x.example", L"d@x.example", L"e@x.example"}, L""},
+       {L"a@x.example", L"b@x.example", L"f@x.example", L"c@x.example", L"d@x.example", L"e@x.example"},
+       L""},
       {L"mailto:?bcc=hidden@x.example&subject=%E5%B8%AE%E5%8A%A9&body=long", {L"hidden@x.example"}, L"帮助"},
   };
   for (auto const& c : cases) {
