@@ -7,7 +7,7 @@ import os
 import signal
 import unittest
 
-from game_road import GameRoadCase, alive, is_mapped, web_processes
+from game_road import GameRoadCase, alive, is_mapped, screen_size, web_processes
 from xdriver import Screenshot, click, geometry, key, run, send_client_message, wait_for
 
 NOTICE_GOLD = (0xD6, 0xB5, 0x6E)  # the notice's edge
@@ -135,6 +135,11 @@ class GameRecoveryTest(GameRoadCase):
         wait_for(lambda: not is_mapped(self.main), what="the window hidden by the boss key")
         key("F10")
         wait_for(lambda: is_mapped(self.main), what="the window back")
+        width, height = screen_size()
+        key("F11")
+        self.wait_geometry((0, 0, width, height), "full screen by its hotkey")
+        key("F11")
+        self.wait_geometry(self.maximised(), "the maximised layout again")
         click(*self.title_button(57))  # restore
         self.wait_geometry(self.normal(), "the normal layout")
         click(*self.title_button(28))
