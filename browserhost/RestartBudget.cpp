@@ -8,4 +8,8 @@ bool RestartBudget::Spend(Clock::time_point now) {
   return int(m_ends.size()) < kEnds;
 }
 
+std::wstring RestartBudget::LimitText() {
+  return std::to_wstring(kEnds) + L" times within " + std::to_wstring(kWindow.count()) + L" seconds";
+}
+
 }  // namespace browserhost

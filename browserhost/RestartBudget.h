@@ -3,6 +3,7 @@
 // it has ended kEnds times within kWindow, so a page that kills its process at every load does not loop.
 #include <chrono>
 #include <deque>
+#include <string>
 
 namespace browserhost {
 
@@ -18,6 +19,8 @@ class RestartBudget {
   void Reset() { m_ends.clear(); }
   // Ends counted within the window before the latest one.
   int Ends() const { return int(m_ends.size()); }
+  // For the debug channel: "3 times within 120 seconds".
+  static std::wstring LimitText();
 
  private:
   std::deque<Clock::time_point> m_ends;

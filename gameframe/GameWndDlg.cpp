@@ -3,13 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "browserhost/MailLinks.h"
 #include "gameframe/FrameMessages.h"
 #include "platform/App.h"
 #include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
-#include "platform/Text.h"
-#include "browserhost/MailLinks.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
@@ -157,8 +156,7 @@ void CGameWndDlg::OnPageEnded() {
     SetTimer(kTimerReloadAfterEnd, 0);
     return;
   }
-  OutputDebugString(FormatText(L"game page: ended %d times within %d seconds, not loaded again",
-                               browserhost::RestartBudget::kEnds, int(browserhost::RestartBudget::kWindow.count())));
+  OutputDebugString(L"game page: ended " + browserhost::RestartBudget::LimitText() + L", not loaded again");
   if (m_pView) m_pView->MoveWindow({});
   SetFocus();  // the view had it
   m_stopped.Show(GetClientRect(), L"游戏页面多次意外结束",

@@ -1,5 +1,6 @@
 #include "login/LoginPopupDlg.h"
 
+#include "browserhost/MailLinks.h"
 #include "config/BrandStrings.h"
 #include "login/DidudaLogin.h"
 #include "login/LoginUrl.h"
@@ -11,7 +12,6 @@
 #include "platform/Text.h"
 #include "platform/WebSites.h"
 #include "ui/CustomMessageBox.h"
-#include "browserhost/MailLinks.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace login {

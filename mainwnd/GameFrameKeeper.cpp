@@ -5,7 +5,6 @@
 #include "gameframe/GameFrameProcess.h"
 #include "platform/Debug.h"
 #include "platform/Process.h"
-#include "platform/Text.h"
 
 namespace mainwnd {
 
@@ -37,9 +36,8 @@ void GameFrameKeeper::OnExit(int status) {
     platform::OutputDebugString(L"game frame: starting a new one");
     Launch();
   } else {
-    platform::OutputDebugString(platform::FormatText(
-        L"game frame: ended %d times within %d seconds, not started again", browserhost::RestartBudget::kEnds,
-        int(browserhost::RestartBudget::kWindow.count())));
+    platform::OutputDebugString(L"game frame: ended " + browserhost::RestartBudget::LimitText() +
+                                L", not started again");
   }
   if (m_onEnd) m_onEnd(again);
 }

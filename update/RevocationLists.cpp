@@ -49,7 +49,7 @@ std::optional<std::string> RevocationListCache::Fetch(std::wstring const& addres
                                                       platform::Error* error) const {
   try {
     auto session =
-        m_openSession(m_mediator, {.connectTimeout = 5000ms, .totalTimeout = kRevocationListDeadline, .watch = {}});
+        m_openSession(m_mediator, {.connectTimeout = 5000ms, .totalTimeout = kRevocationListDeadline});
     auto response = session->OpenUrl(address, error);
     if (!response) return std::nullopt;
     return ReadList(*response, error);

@@ -103,7 +103,7 @@ std::wstring CUpdater::HttpGetText(std::wstring const& url) {
   platform::Error error;
   try {
     auto session = m_hooks.openSession(*m_hooks.mediator,
-                                       {.connectTimeout = 5000ms, .totalTimeout = kVersionCheckDeadline, .watch = {}});
+                                       {.connectTimeout = 5000ms, .totalTimeout = kVersionCheckDeadline});
     if (auto const body = ReadAnswer(*session, url, &error)) return platform::FromUtf8(*body);
   } catch (std::exception const& e) {
     error.message = e.what();

@@ -45,7 +45,7 @@ class FetchedLists final : public platform::RevocationSource {
 
  private:
   std::optional<std::string> Fetch(std::wstring const& address, platform::Error* error) const {
-    auto session = platform::OpenHttpSession(m_mediator, {.connectTimeout = 5s, .totalTimeout = 30s, .watch = {}});
+    auto session = platform::OpenHttpSession(m_mediator, {.connectTimeout = 5s, .totalTimeout = 30s});
     auto response = session->OpenUrl(address, error);
     if (!response) return std::nullopt;
     if (response->StatusCode() != 200)

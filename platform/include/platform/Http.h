@@ -37,7 +37,7 @@ struct HttpOptions {
   // Called on the reading thread on every turn of a request's transfer (at least ten times a second while
   // it connects, waits or reads) with the body bytes received so far; returning false ends the request
   // with the error it set. Lets the caller bound a transfer by its own rules and show how far it is.
-  std::function<bool(std::uint64_t bodyBytes, Error* error)> watch;
+  std::function<bool(std::uint64_t bodyBytes, Error* error)> watch{};
 };
 
 // An answered request. Status and headers are those of the final answer (redirects are followed).
