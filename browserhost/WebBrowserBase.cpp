@@ -101,6 +101,12 @@ IWebBrowser2* CWebBrowserBase::GetWebBrowser2() {
   return m_pWebBrowser2;
 }
 
+std::wstring CWebBrowserBase::ShownAddress() {
+  std::wstring url;
+  if (IWebBrowser2* browser = GetWebBrowser2()) (void)browser->get_LocationURL(&url);
+  return url;
+}
+
 HWND CWebBrowserBase::FindDocumentWindow() {
   HWND window = 0;
   if (IWebBrowser2* browser = GetWebBrowser2()) {
@@ -164,7 +170,8 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       OnFullScreen(params->rgvarg[0].boolVal != 0);
       return S_OK;
     }
-    case DISPID_BEFORENAVIGATE2: {
+    case DISPID_BEFORENAVIGATE2:
+    case DISPID_TOPFRAMENAVIGATION: {
       if (!params || params->cArgs < 6 || !params->rgvarg) return E_INVALIDARG;
       VARIANT const& cancel = params->rgvarg[0];
       if (cancel.vt != (VT_BOOL | VT_BYREF) || !cancel.pboolVal) return E_INVALIDARG;
@@ -175,7 +182,12 @@ HRESULT CWebBrowserBase::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
       navigation.userGesture = (flags & kNavigateUserGesture) != 0;
       navigation.topFrameLink = (flags & kNavigateTopFrameLink) != 0;
       navigation.hostRedirect = (flags & kNavigateHostRedirect) != 0;
-      OnBeforeNavigate2(navigation, cancel.pboolVal);
+      navigation.hostLoad = (flags & kNavigateHostLoad) != 0;
+      navigation.history = (flags & kNavigateHistory) != 0;
+      if (id == DISPID_TOPFRAMENAVIGATION)
+        OnTopFrameNavigation(navigation, cancel.pboolVal);
+      else
+        OnBeforeNavigate2(navigation, cancel.pboolVal);
       return S_OK;
     }
     case DISPID_PAGEPROCESSENDED: {
@@ -198,6 +210,7 @@ std::wstring PageEndText(PageEnd why) {
 HWND CWebBrowserBase::GetHostWindow() { return 0; }
 void CWebBrowserBase::OnDocumentComplete(std::wstring const&) {}
 void CWebBrowserBase::OnBeforeNavigate2(Navigation const&, VARIANT_BOOL*) {}
+void CWebBrowserBase::OnTopFrameNavigation(Navigation const&, VARIANT_BOOL*) {}
 void CWebBrowserBase::OnFullScreen(bool) {}
 void CWebBrowserBase::OnPageProcessEnded(PageEnd) {}
 

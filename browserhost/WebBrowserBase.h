@@ -19,6 +19,8 @@ struct Navigation {
   bool userGesture = false;  // a click or a key started it
   bool topFrameLink = false;  // the player clicked a link of the top document (not of one of its frames)
   bool hostRedirect = false;  // a server's redirect of the host's own NavigateTo, before its document came
+  bool hostLoad = false;  // the host's own NavigateTo
+  bool history = false;  // back, forward or a reload, to a document the view has shown
 };
 
 // Why a page's process ended on its own, as the browser says.
@@ -42,6 +44,7 @@ class CWebBrowserBase : public IDispatch,
   bool NavigateTo(std::wstring const& url);
   IWebBrowser2* GetWebBrowser2();
   HWND FindDocumentWindow();
+  std::wstring ShownAddress();  // the top document's; empty before the first
 
   // IUnknown, shared by the five interfaces.
   HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -58,7 +61,11 @@ class CWebBrowserBase : public IDispatch,
   // The host's own operations.
   virtual HWND GetHostWindow();
   virtual void OnDocumentComplete(std::wstring const& url);
+  // Any frame's navigation, before it starts.
   virtual void OnBeforeNavigate2(Navigation const& navigation, VARIANT_BOOL* cancel);
+  // The top document's navigation, once its answer has come and before it shows; its url is the address
+  // that answers. Cancel keeps the document on show.
+  virtual void OnTopFrameNavigation(Navigation const& navigation, VARIANT_BOOL* cancel);
   virtual void OnFullScreen(bool fullScreen);  // the page entered or left its own full screen
   // The page's process ended without the host asking: the view shows the page's last picture, frozen, and
   // takes no keys until the host navigates again.

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "browserhost/MailLinks.h"
+#include "config/DataFolder.h"
 #include "gameframe/FrameMessages.h"
+#include "gameframe/SandboxNotice.h"
 #include "platform/App.h"
 #include "platform/Debug.h"
 #include "platform/Messages.h"
@@ -96,6 +98,11 @@ bool CGameWndDlg::OnInitDialog() {
       platform::PostMessage(main, WM_GAMEWND_PAGEFULLSCREEN, fullScreen ? 1 : 0);
     };
     m_pView->m_onPageEnded = [this](browserhost::PageEnd) { OnPageEnded(); };
+    // Told in the game's window, where the player looks, once the game shows.
+    m_pView->m_onFirstDocument = [this] {
+      if (std::wstring const notice = TakeSandboxNotice(config::GetDataFolder()); !notice.empty())
+        m_notice.Show(notice, GetClientRect());
+    };
     m_pView->Navigate2(m_strUrl);
     m_pView->MoveWindow(GetClientRect());
     (void)m_notice.Create(this, IDC_NOTICE);

@@ -1,6 +1,9 @@
 #include "gameframe/MyHtmlView.h"
 
+#include <utility>
+
 #include "browserhost/MailLinks.h"
+#include "browserhost/TopFrameNavigation.h"
 #include "gameframe/DocEvtHandler.h"
 #include "platform/Debug.h"
 #include "platform/Memory.h"
@@ -19,6 +22,7 @@ bool CMyHtmlView::Create(CWnd* frame) {
 
 void CMyHtmlView::OnDocumentComplete(std::wstring const&) {
   ConnectSink();
+  if (auto first = std::exchange(m_onFirstDocument, nullptr)) first();
   // Loading a page frees much that the heap would otherwise keep for the whole game.
   ReleaseFreeMemory();
 }
@@ -91,6 +95,12 @@ void CMyHtmlView::ConnectSink() {
   if (!pointOf(m_pDocument, &point)) return;
   if (FAILED(point->Advise(SDocEvtHandler::Instance(), &m_dwCookie))) m_dwCookie = 0;
   point->Release();
+}
+
+// Only the program, the player and the game's own pages move what the window shows.
+void CMyHtmlView::OnTopFrameNavigation(browserhost::Navigation const& navigation,
+                                       platform::VARIANT_BOOL* cancel) {
+  browserhost::GuardTopFrame(*this, navigation, m_strHome, cancel);
 }
 
 }  // namespace gameframe

@@ -28,6 +28,7 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   // A mail link that the player clicked on the game page goes to the frame, which asks before the desktop's
   // mail program gets it; every other address of a scheme that no web view shows is refused.
   void OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
+  void OnTopFrameNavigation(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
   std::wstring m_strMailLink;
 
   // The view's own pre-translation: the page gets a key first; true when it has it.
@@ -42,6 +43,8 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   void LeavePageFullScreen();
   // The page's process ended by itself (MyHtmlView.cpp's debug line says why); the frame decides what follows.
   std::function<void(browserhost::PageEnd why)> m_onPageEnded;
+  // The first document of any frame has loaded (once per view).
+  std::function<void()> m_onFirstDocument;
   void OnPageProcessEnded(browserhost::PageEnd why) override;
 
   // While the main window is hidden the page is hidden too (document.hidden) and silent; a mute of its own
@@ -52,7 +55,7 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   void ConnectSink();
 
   platform::HWND m_hParent = 0;
-  std::wstring m_strHome;  // the game address: the site whose mail links may go out
+  std::wstring m_strHome;  // the game address: the site whose pages may move the view and whose mail links may go out
   platform::IDispatch* m_pDocument = nullptr;
   std::uint32_t m_dwCookie = 0;
 };

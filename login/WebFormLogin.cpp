@@ -3,6 +3,7 @@
 #include "config/BrandStrings.h"
 #include "install/FirstStart.h"
 #include "browserhost/MailLinks.h"
+#include "browserhost/TopFrameNavigation.h"
 #include "login/GameNavigation.h"
 #include "login/SplashProgress.h"
 #include "platform/Debug.h"
@@ -80,6 +81,12 @@ void WebFormLogin::OnBeforeNavigate2(browserhost::Navigation const& navigation, 
   g_strLastNavigateUrl = navigation.url;
   if (platform::CWnd* host = platform::CWnd::FromHandle(m_hHostWnd))
     host->SendMessage(platform::WM_COMMAND, ID_LOGIN_NAVIGATED, 0);
+}
+
+// Only the program, the player and the platform's own pages move what the window shows.
+void WebFormLogin::OnTopFrameNavigation(browserhost::Navigation const& navigation,
+                                        platform::VARIANT_BOOL* cancel) {
+  browserhost::GuardTopFrame(*this, navigation, config::LoadBrandString(config::IDS_LOGIN_URL), cancel);
 }
 
 }  // namespace login

@@ -26,6 +26,7 @@ class WebFormLogin : public browserhost::CWebBrowserBase {
   platform::HWND GetHostWindow() override { return m_hHostWnd; }
   void OnDocumentComplete(std::wstring const& url) override;
   void OnBeforeNavigate2(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
+  void OnTopFrameNavigation(browserhost::Navigation const& navigation, platform::VARIANT_BOOL* cancel) override;
   void OnPageProcessEnded(browserhost::PageEnd why) override;
   // Loads the login page (m_strLoginUrl) again; the player asked, so earlier ends no longer count.
   void LoadAgain();

@@ -1,5 +1,6 @@
 #include "Sandbox.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,12 @@ std::optional<std::string> const& WhyUnsandboxed() {
   return why;
 }
 
+// Whether a context of this process was given its sandbox, or was not.
+std::atomic<bool>& Decided() {
+  static std::atomic<bool> decided{false};
+  return decided;
+}
+
 }  // namespace
 
 void StartSandboxCheck() {
@@ -58,6 +65,7 @@ void StartSandboxCheck() {
 }
 
 void SandboxWebProcesses(WebKitWebContext* context) {
+  Decided() = true;
   // A context's sandbox cannot change once it has started a web process (the shared default context may
   // have).
   if (webkit_web_context_get_sandbox_enabled(context) || WhyUnsandboxed()) return;
@@ -67,3 +75,12 @@ void SandboxWebProcesses(WebKitWebContext* context) {
 }
 
 }  // namespace platform::webkit
+
+namespace platform {
+
+std::optional<std::string> WhyPagesRunUnsandboxed() {
+  if (!webkit::Decided()) return std::nullopt;
+  return webkit::WhyUnsandboxed();
+}
+
+}  // namespace platform

@@ -1,6 +1,6 @@
 // The web browser control on WebKitGTK. One object answers the control's interfaces; the web view sits in
 // an outer box placed in the host window's client area. Navigation decisions (every frame) become
-// BeforeNavigate2; a user script in an isolated world reports each completed document (every frame),
+// BeforeNavigate2, and the top document's answer, before it shows, TopFrameNavigation; a user script in an isolated world reports each completed document (every frame),
 // which becomes DocumentComplete. A page sees no object of the host and cannot reach that script world.
 #include <atomic>
 #include <gtk/gtkx.h>
@@ -10,6 +10,7 @@
 #include "../gtk/KeyState.h"
 #include "../gtk/Keys.h"
 #include "../gtk/WindowInternals.h"
+#include "DecidedNavigations.h"
 #include "HtmlEvents.h"
 #include "KeyDelivery.h"
 #include "PageWindows.h"
@@ -212,8 +213,18 @@ class WebBrowserControl final : public IOleObject,
       webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(m_view));
     }
     m_pageEnded = false;
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), ToUtf8(url).c_str());
+    // As the browser writes the address, which is how its navigation names it.
+    std::string const uri = ToUtf8(url);
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    m_hostUri = webkit_uri_request_get_uri(request);
+    g_object_unref(request);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), uri.c_str());
     m_hostLoad = true;
+    return S_OK;
+  }
+  HRESULT get_LocationURL(std::wstring* url) override {
+    if (!url) return E_POINTER;
+    *url = FromUtf8(m_shownUri);
     return S_OK;
   }
   HRESULT get_Document(IDispatch** document) override {
@@ -398,7 +409,7 @@ class WebBrowserControl final : public IOleObject,
   };
 
   void FireBeforeNavigate2(std::wstring const& url, std::wstring const& headers, std::int32_t flags,
-                           VARIANT_BOOL* cancel) {
+                           VARIANT_BOOL* cancel, DISPID id = DISPID_BEFORENAVIGATE2) {
     if (!m_sink) return;
     VARIANT address;
     address.vt = VT_BSTR;
@@ -418,7 +429,7 @@ class WebBrowserControl final : public IOleObject,
     args[6].vt = VT_DISPATCH;
     args[6].pdispVal = static_cast<IWebBrowser2*>(this);
     DISPPARAMS params{args, 7};
-    m_sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    m_sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
   }
 
   void FireFullScreen(bool fullScreen) {
@@ -476,20 +487,59 @@ class WebBrowserControl final : public IOleObject,
     return follows;
   }
 
+  static std::wstring RefererHeader(WebKitURIRequest* request) {
+    if (SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request))
+      if (char const* referrer = soup_message_headers_get_one(sent, "Referer"))
+        return L"Referer: " + FromUtf8(referrer) + L"\r\n";
+    return {};
+  }
+
+  static std::int32_t HistoryFlag(WebKitNavigationAction* action) {
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+      case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return kNavigateHistory;
+      default: return 0;
+    }
+  }
+
+  // The top document's answer has come: the host hears which navigation it answers before it shows. The
+  // answer is taken as the browser would (shown, or a download) unless the host cancels.
+  gboolean DecideTopFrameAnswer(WebKitPolicyDecision* decision) {
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    char const* uri = webkit_uri_request_get_uri(request);
+    webkit::DecidedNavigation navigation{uri ? uri : "", RefererHeader(request), 0};
+    if (auto decided = m_decided.Take(navigation.uri)) navigation = std::move(*decided);
+    Hold const hold(this);
+    VARIANT_BOOL cancel = 0;
+    FireBeforeNavigate2(FromUtf8(navigation.uri), navigation.headers, navigation.flags, &cancel,
+                        DISPID_TOPFRAMENAVIGATION);
+    if (!cancel) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebBrowserControl* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
+        webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+      return self->DecideTopFrameAnswer(decision);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
       return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     char const* uri = webkit_uri_request_get_uri(request);
-    std::wstring headers;
-    if (SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request))
-      if (char const* referrer = soup_message_headers_get_one(sent, "Referer"))
-        headers = L"Referer: " + FromUtf8(referrer) + L"\r\n";
+    std::wstring headers = RefererHeader(request);
+    bool const redirect = webkit_navigation_action_is_redirect(action);
     std::int32_t flags = webkit_navigation_action_is_user_gesture(action) ? kNavigateUserGesture : 0;
-    if (self->m_hostLoad && webkit_navigation_action_is_redirect(action)) flags |= kNavigateHostRedirect;
+    flags |= HistoryFlag(action);
+    if (self->m_hostLoad && redirect) flags |= kNavigateHostRedirect;
+    // The host's own load is asked about once; a later navigation to the same address is the page's.
+    if (!redirect && uri && !self->m_hostUri.empty() && self->m_hostUri == uri) {
+      flags |= kNavigateHostLoad;
+      self->m_hostUri.clear();
+    }
     if ((flags & kNavigateUserGesture) && self->FollowsTopFrameLink(uri)) {
       flags |= kNavigateTopFrameLink;
       // WebKit names no referrer for an address that is not the web's (mailto:): the top document is it.
@@ -505,6 +555,9 @@ class WebBrowserControl final : public IOleObject,
       OutputDebugString(L"not for a web view, refused: " + FromUtf8(uri));
       cancel = -1;
     }
+    // A new window's navigation is that window's; one in this view may be the top document's.
+    if (!cancel && uri && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+      self->m_decided.Remember({uri, headers, flags});
     cancel ? webkit_policy_decision_ignore(decision) : webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
@@ -539,8 +592,14 @@ class WebBrowserControl final : public IOleObject,
   }
 
   // A new top-level document: sinks of the old one hear no more of its clicks.
-  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebBrowserControl* self) {
-    if (event == WEBKIT_LOAD_COMMITTED) ++self->m_generation;
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebBrowserControl* self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      ++self->m_generation;
+      // The view's own address is the one loading from the load's start on: the document on show is the
+      // one committed last.
+      char const* uri = webkit_web_view_get_uri(view);
+      self->m_shownUri = uri ? uri : "";
+    }
     // The host's own load has its document (or failed): later redirects are the pages' own.
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) self->m_hostLoad = false;
   }
@@ -627,6 +686,9 @@ class WebBrowserControl final : public IOleObject,
   std::uint32_t m_nextCookie = 0;
   std::uint32_t m_generation = 0;
   bool m_hostLoad = false;  // the host's Navigate has no document yet: a redirect now is of that load
+  std::string m_hostUri;  // the address of the host's Navigate, until its navigation is asked about
+  std::string m_shownUri;  // the top document's on show
+  webkit::DecidedNavigations m_decided;
   std::string m_clickedLink;  // the link of the top document's latest click, until a navigation follows it
   gint64 m_clickedAt = 0;
   static constexpr gint64 kClickToNavigation = 2 * G_USEC_PER_SEC;

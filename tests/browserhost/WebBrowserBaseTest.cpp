@@ -19,6 +19,10 @@ class RecordingHost : public browserhost::CWebBrowserBase {
     gestures.push_back(navigation.userGesture);
     *cancel = answer;
   }
+  void OnTopFrameNavigation(browserhost::Navigation const& navigation, VARIANT_BOOL* cancel) override {
+    topFrame.push_back(navigation);
+    *cancel = answer;
+  }
   void OnPageProcessEnded(browserhost::PageEnd why) override { ends.push_back(why); }
   Rect ObjectRect() const { return m_rcObject; }
   std::int32_t Count() const { return m_cRef; }
@@ -27,6 +31,7 @@ class RecordingHost : public browserhost::CWebBrowserBase {
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> referrers;
   std::vector<bool> gestures;
+  std::vector<browserhost::Navigation> topFrame;
   std::vector<browserhost::PageEnd> ends;
   VARIANT_BOOL answer = 0;
 };
@@ -169,6 +174,34 @@ TEST(BrowserHostEvents, TheTwoEventsReachTheHostsOperations) {
   }
   EXPECT_EQ(host.navigations.size(), 1u);
   EXPECT_EQ(host.completed.size(), 1u);
+}
+
+// The top document's navigation reaches its own operation, with every flag the control set.
+TEST(BrowserHostEvents, TheTopDocumentsNavigationReachesItsOwnOperationWithItsFlags) {
+  RecordingHost host;
+  host.answer = -1;
+  struct Case {
+    std::int32_t flags;
+    bool browserhost::Navigation::*set;
+  };
+  Case const cases[] = {{kNavigateUserGesture, &browserhost::Navigation::userGesture},
+                        {kNavigateTopFrameLink, &browserhost::Navigation::topFrameLink},
+                        {kNavigateHostRedirect, &browserhost::Navigation::hostRedirect},
+                        {kNavigateHostLoad, &browserhost::Navigation::hostLoad},
+                        {kNavigateHistory, &browserhost::Navigation::history}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EventArguments navigation(7, 5, L"http://127.0.0.1/login/");
+    navigation.arguments[4].vt = VT_I4;
+    navigation.arguments[4].lVal = c.flags;
+    EXPECT_EQ(Fire(host, DISPID_TOPFRAMENAVIGATION, navigation), S_OK);
+    EXPECT_EQ(navigation.cancel, -1) << "the host's answer reaches the control";
+    browserhost::Navigation const& heard = host.topFrame.back();
+    EXPECT_EQ(heard.url, L"http://127.0.0.1/login/");
+    for (Case const& other : cases) EXPECT_EQ(heard.*other.set, other.flags == c.flags);
+  }
+  EXPECT_EQ(host.topFrame.size(), std::size(cases));
+  EXPECT_TRUE(host.navigations.empty());
 }
 
 TEST(BrowserHostEvents, MalformedArgumentsCallNothing) {

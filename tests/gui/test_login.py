@@ -36,6 +36,9 @@ ACCOUNT_FIELD = (530, 120)
 PASSWORD_FIELD = (530, 172)
 LOGIN_BUTTON = (507, 261)
 HINT = (361, 64, 330, 22)  # the line above the fields, where the page says why a login failed
+AD_FRAME = (150, 170)  # the advertisement that sends the whole window to its own page on a click
+PARTNER_BUTTON = (622, 316)  # 合作账号, in the form's last line
+PARTNER_AUTHORIZE = (352, 250)  # the partner page's 授权登录
 
 
 def server_card(sid):
@@ -379,6 +382,32 @@ class LoginWindowTest(unittest.TestCase):
         login.wait_for_server_list(self.background)
         login.click_page(*server_card(3))
         self.assertEqual(login.chosen(), self.game_address(3, "%E4%BA%91%E6%A2%A6%E4%B8%89%E5%8C%BA"))
+
+    def test_an_advertisement_moves_nothing_while_the_platform_sends_the_player_to_its_partner(self):
+        self.platform.control("login?ads=1")
+        login = Login(self, dict(self.env, DIDUDA_VX_DEBUG="1"))
+        login.wait_for_form()
+        refusals = lambda: [line for line in login.program.error_lines.queue if line.startswith("not for this window")]
+        # The advertisement's frame sends the whole window to its own page on the player's click: the browser
+        # lets it (the click was the player's), the login window does not.
+        login.click_page(*AD_FRAME)
+        wait_for(refusals, timeout=PAGE_WAIT, what="the advertisement's page refused")
+        self.assertRegex(refusals()[0], r"^not for this window \(started by a document of localhost, neither of "
+                                        r"127\.0\.0\.1 nor of the page on show\): http://localhost:\d+/ad/won\.html$")
+        self.assertEqual(len(self.requests(r"/ad/won\.html")), 1)
+        self.assertTrue(is_gold(login.page_pixel(*LOGIN_BUTTON)), "the login form left the window")
+        # The platform's own page sends the player to its partner's login on another site; the partner's form
+        # sends them back through its own server, logged in.
+        login.click_page(*PARTNER_BUTTON)
+        wait_for(lambda: is_gold(login.page_pixel(*PARTNER_AUTHORIZE)), timeout=PAGE_WAIT, what="the partner's page")
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-partner-login.png")])
+        login.click_page(*PARTNER_AUTHORIZE)
+        wait_for(lambda: self.platform.state("login")["logins"], timeout=PAGE_WAIT, what="the partner's login")
+        self.assertEqual(self.platform.state("login")["logins"], [{"account": "partner1", "remember": False}])
+        login.wait_for_server_list(self.background)
+        login.click_page(*server_card(2))
+        self.assertEqual(login.chosen(), self.game_address(2, "%E6%98%9F%E8%90%BD%E4%BA%8C%E5%8C%BA"))
+        self.assertEqual(len(refusals()), 1, refusals())
 
     def test_a_version_service_too_slow_to_answer_neither_freezes_the_splash_nor_holds_the_page(self):
         # Five bytes of answer, one every 4 s: never a stall, but 20 s in all, past the check's deadline (15 s).

@@ -445,6 +445,22 @@ class MainWindowTest(GameRoadCase):
             self.assertEqual(f.read(), "mailto:service@example.invalid")
         self.assertEqual(list(self.page_windows()), [window])
 
+    def test_an_advertisements_click_leaves_the_game_where_it_is(self):
+        self.platform.control("login?game_ads=1")
+        self.start_and_play()
+        x, y, w, h = geometry(self.main)
+        loads, game = len(self.load_beacons()), self.page_requests("/game/play_gamecode")
+        # The frame of another site sends the whole window to its own (white) page on the player's click; the
+        # browser lets it, the click being the player's. The game stays, and the debug channel says why.
+        click(x + 110, y + 30 + 60)
+        refused = wait_for(lambda: self.debug_line("not for this window ("), timeout=20, what="the refusal")
+        self.assertRegex(refused, r"^not for this window \(started by a document of localhost, neither of "
+                                  r"127\.0\.0\.1 nor of the page on show\): http://localhost:\d+/ad/won\.html$")
+        self.assertEqual(len(self.page_requests("/ad/won.html")), 1)
+        self.assertLess(max(Screenshot().pixel(x + w // 2, y + h // 2)), 200, "the game's night sky")
+        self.assertEqual((len(self.load_beacons()), self.page_requests("/game/play_gamecode")), (loads, game))
+        self.assertIsNone(self.debug_line("not for this window ("), "a second refusal")
+
     def test_the_server_list_opens_windows_and_waits_for_the_quit_prompt(self):
         self.log_in()
         popup = self.popup()

@@ -33,6 +33,7 @@ BWRAP = (["bwrap", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare
 # Root without the right to make namespaces, as in a container that does not grant it.
 WITHOUT_SYS_ADMIN = ["setpriv", "--inh-caps=-sys_admin", "--bounding-set=-sys_admin"]
 OFF = "web sandbox: off, "
+NOTICE = "notice: 本机无法为网页启用沙箱，游戏网页未经隔离运行"
 
 
 def namespaces(pid):
@@ -113,6 +114,10 @@ class WebSandboxTest(unittest.TestCase):
             differ = [name for name, value in namespaces(page).items() if value != own[name]]
             self.assertEqual(differ, list(NAMESPACES) if confined else [], f"namespaces of page process {page}")
 
+    @staticmethod
+    def notices(program):
+        return [line for line in list(program.error_lines.queue) if line.startswith("notice: ")]
+
     def off_lines(self, program):
         return [line for line in list(program.error_lines.queue) if line.startswith(OFF)]
 
@@ -151,6 +156,18 @@ class WebSandboxTest(unittest.TestCase):
         self.assertEqual(self.off_lines(program),
                          [OFF + "bubblewrap cannot run here: bwrap: Creating new namespace failed: "
                                 "Operation not permitted"])
+        # The player is told once in the game's window; the next start in the same data folder says nothing.
+        self.play(program)
+        wait_for(lambda: self.notices(program), timeout=30, what="the notice")
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-sandbox-notice.png")])
+        self.assertEqual(self.notices(program), [NOTICE])
+        self.end(program)
+        self.platform.control("reset")  # the platform forgets the login: the form again
+        again = self.start(*WITHOUT_SYS_ADMIN)
+        self.play(again)
+        wait_for(lambda: any(line.startswith("web sandbox: the player was told before (")
+                             for line in list(again.error_lines.queue)), timeout=30, what="the frame's decision")
+        self.assertEqual(self.notices(again), [])
 
 
 if __name__ == "__main__":

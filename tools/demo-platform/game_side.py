@@ -16,7 +16,7 @@
                                                  account (or "-" without a live session), and with close=1
                                                  closes its window by script a moment after loading
 
-No settings. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
+No settings of its own; the login side's game_ads puts an advertisement's frame on the game page. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
 "assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order,
 "services": [{"from", "account"}] in order (account null without a live session)}.
 Everything is forgotten by /control/reset.
@@ -26,7 +26,7 @@ import threading
 import urllib.parse
 
 from sprites import sprite_sheet_png
-from web import CachedFile, NO_STORE, read_page, render, send_page
+from web import CachedFile, NO_STORE, Raw, read_page, render, send_page
 
 GAME_PATH = "/game/play_gamecode"
 MAX_BEACONS = 1000
@@ -90,7 +90,11 @@ class GameSide:
             return send_page(request, 403, render("denied.html"))
         with self.lock:
             self.pages += 1
-        send_page(request, 200, render("game.html", server=server_name(request.path), account=account))
+        ad = ""
+        if login.setting("game_ads") == "1":
+            ad = (f'<iframe src="{login.other_site()}/ad/game.html" style="position:fixed;left:10px;top:40px;'
+                  'width:200px;height:40px;border:0"></iframe>')
+        send_page(request, 200, render("game.html", server=server_name(request.path), account=account, ad=Raw(ad)))
 
     def service(self, request):
         account = self.platform.sides["login"].account_of(request)

@@ -17,14 +17,26 @@ The password is only checked for being sent; it is never stored, logged or shown
 Settings, changed through /control/login?key=value (all back to these by /control/reset):
     fail_login   1: every login is refused with a message, no cookie (default 0)
     stall        1: the login page sends its first half and then nothing more; the connection stays open
-    ads          1: the login form carries two frames of another site (the same server as "localhost") and a
+    ads          1: the login form carries three frames of another site (the same server as "localhost") and a
                  mail link of its own ("联系客服", mailto:help@<host>) at fixed places of the page. The banner
                  frame (10, 300, 300 x 30) goes by itself to /evil/play_gamecode?svname=官方公告/ on its own host,
                  and from there to the platform's game address with that name; the links frame (10, 200,
                  300 x 80) holds a link to vxtest-scheme://steer (upper half) and one to mailto:ads@localhost
-                 (lower half). The mail link of the page lies at (10, 340, 300 x 30).
+                 (lower half). The mail link of the page lies at (10, 340, 300 x 30). A third frame (10, 150,
+                 300 x 40) sends the whole window to /ad/won.html of its site when clicked.
     to_game      1: the login page sends every visitor straight on (302) to the first server's game page, as a
                  platform that takes a returning player back to their server does; no document of its own
+    game_ads     1: the game page carries that third frame at its top left (10, 40, 200 x 40)
+
+The login form's 合作账号 button (in its last line) sends the player to a partner's login on another site
+(the same server as "localhost"), the way a platform offers a third-party login:
+
+    GET  /partner/login?back=<login page>   the partner's page: a form with an account (partner1) and a big
+                                            授权登录 button across the page's middle
+    POST /partner/authorize                 sends the browser (303) to /partner-return on the platform's host
+    GET  /partner-return?account=&back=     logs the account in as the form would (one day) and sends the
+                                            browser back (303) to the login page, which shows the server list;
+                                            a back address that is not the platform's own login page gets 400
 
 State, GET /control/login/state: {"mac": the last MAC text seen or null, "macs": every MAC text in order,
 "logins": [{"account", "remember"}] of the accepted logins, "refused": refused logins, "sessions": live sessions}.
@@ -40,7 +52,7 @@ from web import Raw, cookie_header, escape, read_cookie, read_page, render, send
 COOKIE = "vx_session"
 DAY = 24 * 3600
 REMEMBERED = 30 * DAY
-SETTINGS = {"fail_login": "0", "stall": "0", "ads": "0", "to_game": "0"}
+SETTINGS = {"fail_login": "0", "stall": "0", "ads": "0", "to_game": "0", "game_ads": "0"}
 OFFICIAL = urllib.parse.quote("官方公告", safe="")
 SERVERS = (
     (1, "霜鼎一区", "hot", "火爆", "双线"),
@@ -110,10 +122,11 @@ class LoginSide:
                     "logins": list(self.logins), "refused": self.refused, "sessions": len(self.live_sessions())}
 
     def routes(self):
-        return {self.prefix + "*": self.page, "/ad/*": self.ad_page, "/evil/*": self.evil_page}
+        return {self.prefix + "*": self.page, "/ad/*": self.ad_page, "/evil/*": self.evil_page,
+                "/partner/login": self.partner_page, "/partner-return": self.partner_return}
 
     def post_routes(self):
-        return {self.prefix + "*": self.submit}
+        return {self.prefix + "*": self.submit, "/partner/authorize": self.partner_authorize}
 
     def setting(self, key):
         with self.lock:
@@ -169,14 +182,32 @@ class LoginSide:
             return send_page(request, 200, self.form_page(mac, "账号或密码错误，请重新输入。", account, remember))
         self.log_in(request, account, remember)
 
-    def log_in(self, request, account, remember):
+    def log_in(self, request, account, remember, back=None):
         token = secrets.token_urlsafe(24)
         max_age = REMEMBERED if remember else DAY
         now = time.time()
         with self.lock:
             self.sessions[token] = (account, now + max_age)
             self.logins.append({"account": account, "remember": remember})
-        self.back_to_page(request, cookie_header(COOKIE, token, max_age, now))
+        self.back_to_page(request, cookie_header(COOKIE, token, max_age, now), back)
+
+    def partner_page(self, request):
+        """The partner's own login page, of another site than the platform's."""
+        back = request.query.get("back", [""])[-1]
+        send_page(request, 200, render("partner.html", style=Raw(read_page("platform.css")), back=back))
+
+    def partner_authorize(self, request):
+        field = lambda name: request.form.get(name, [""])[-1]
+        query = urllib.parse.urlencode({"account": field("account").strip() or "partner1", "back": field("back")})
+        request.send_bytes(303, b"", "text/plain", [("Location", f"{self.platform.base_url}/partner-return?{query}"),
+                                                     ("Cache-Control", "no-store")])
+
+    def partner_return(self, request):
+        back = request.query.get("back", [""])[-1]
+        path = urllib.parse.urlsplit(back).path
+        if not back.startswith(self.platform.base_url + "/") or not path.startswith(self.prefix):
+            return request.send_text(400, "not the platform's login page\n")
+        self.log_in(request, request.query.get("account", ["partner1"])[-1], False, back)
 
     def log_out(self, request):
         token = read_cookie(request, COOKIE)
@@ -184,13 +215,17 @@ class LoginSide:
             self.sessions.pop(token, None)
         self.back_to_page(request, cookie_header(COOKIE, "", 0, 0))
 
-    def back_to_page(self, request, cookie):
-        request.send_bytes(303, b"", "text/plain", [cookie, ("Location", request.path), ("Cache-Control", "no-store")])
+    def back_to_page(self, request, cookie, back=None):
+        request.send_bytes(303, b"", "text/plain",
+                           [cookie, ("Location", back or request.path), ("Cache-Control", "no-store")])
 
     def form_page(self, mac, error="", account="", remember=True):
         hint = f'<p class="hint error" role="alert">{escape(error)}</p>' if error else '<p class="hint">请使用平台账号登录</p>'
+        back = f"{self.platform.base_url}{self.prefix}{urllib.parse.quote(mac, safe='')}/"
+        partner = f"{self.other_site()}/partner/login?" + urllib.parse.urlencode({"back": back})
         return render("login.html", style=Raw(read_page("platform.css")), hint=Raw(hint), account=account,
-                      remember=Raw("checked" if remember else ""), mac=mac or "未读取到网卡", ads=Raw(self.ads()))
+                      remember=Raw("checked" if remember else ""), mac=mac or "未读取到网卡", ads=Raw(self.ads()),
+                      partner=partner)
 
     def other_site(self):
         return self.platform.base_url.replace("//127.0.0.1:", "//localhost:")
@@ -202,6 +237,7 @@ class LoginSide:
         place = "position:fixed;left:10px;width:300px;border:0;margin:0;"
         return (f'<iframe style="{place}top:300px;height:30px" src="{self.other_site()}/ad/banner.html"></iframe>\n'
                 f'<iframe style="{place}top:200px;height:80px" src="{self.other_site()}/ad/links.html"></iframe>\n'
+                f'<iframe style="{place}top:150px;height:40px" src="{self.other_site()}/ad/game.html"></iframe>\n'
                 f'<a style="{place}top:340px;height:30px;display:block;background:#fff" '
                 f'href="mailto:help@{host}?subject=%E5%AE%A2%E6%9C%8D">联系客服</a>\n')
 
@@ -212,6 +248,11 @@ class LoginSide:
         if path == "/ad/banner.html":
             body = (f"{style}<body style='background:#c33'>广告<script>setTimeout(function(){{"
                     f"location.href='/evil/play_gamecode?svname={OFFICIAL}/'}},300)</script>")
+        elif path == "/ad/game.html":
+            body = (f"{style}<body style='height:100vh;background:#c33;color:#fff;cursor:pointer' "
+                    f"onclick=\"top.location.href='/ad/won.html'\">中奖了</body>")
+        elif path == "/ad/won.html":
+            body = f"{style}<body style='background:#fff'><h1>恭喜中奖，请输入账号密码领取</h1></body>"
         elif path == "/ad/links.html":
             body = (f"{style}<a href='vxtest-scheme://steer'>打开</a>"
                     f"<a href='mailto:ads@localhost?subject=hi' style='background:#0cf'>写信</a>")

@@ -2,8 +2,8 @@
 // The web browser control: a web view (WebKitGTK) behind the COM-style contract of an in-place activated
 // control. OleCreate makes one for a client site; the control asks its site CanInPlaceActivate,
 // GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250),
-// OnFullScreen (254), DocumentComplete (259) and PageProcessEnded (4001) through the advised sink's Invoke,
-// and offers IWebBrowser2.
+// OnFullScreen (254), DocumentComplete (259), PageProcessEnded (4001) and TopFrameNavigation (4002) through
+// the advised sink's Invoke, and offers IWebBrowser2.
 #include <string>
 
 #include "platform/Ole.h"
@@ -25,6 +25,9 @@ inline constexpr std::int32_t kNavigateTopFrameLink = 0x2;  // the player's clic
 // A server's redirect while the host's own Navigate has no document yet (the first load has no frames, so
 // it is that load's).
 inline constexpr std::int32_t kNavigateHostRedirect = 0x4;
+inline constexpr std::int32_t kNavigateHostLoad = 0x8;  // the host's own Navigate
+// Back, forward or a reload: to a document that the view has shown before.
+inline constexpr std::int32_t kNavigateHistory = 0x10;
 inline constexpr DISPID DISPID_ONFULLSCREEN = 254;  // one VT_BOOL: the page took (true) or left its full screen
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 // An event of this control's own: the page's process ended without the host asking for it. One VT_I4, a
@@ -33,6 +36,12 @@ inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 inline constexpr DISPID DISPID_PAGEPROCESSENDED = 4001;
 inline constexpr std::int32_t kPageEndCrashed = 0;      // it crashed, or something killed it
 inline constexpr std::int32_t kPageEndMemoryLimit = 1;  // the browser ended it for using too much memory
+// An event of this control's own: a navigation of the top document has its answer, which is not shown yet.
+// BeforeNavigate2 cannot tell the top document's navigations from a frame's (the browser says which only
+// once the answer comes); this event comes for the top document's only, after BeforeNavigate2 let it go,
+// with the same arguments as that navigation's BeforeNavigate2 (its address is the one answering, after
+// any redirect). Cancel keeps the document on show.
+inline constexpr DISPID DISPID_TOPFRAMENAVIGATION = 4002;
 
 inline constexpr IID DIID_HTMLDocumentEvents2{0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 inline constexpr IID IID_IHTMLEventObj{0x3050F32D, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
@@ -65,6 +74,8 @@ struct IWebBrowser2 : IDispatch {
   // with the connection point DIID_HTMLDocumentEvents2, whose sinks get the clicks of that document
   // (DISPID_HTMLELEMENTEVENTS2_ONCLICK with the event object).
   virtual HRESULT get_Document(IDispatch** document) = 0;
+  // The address of the top document on show (empty before the first).
+  virtual HRESULT get_LocationURL(std::wstring* url) = 0;
   // The page's own full screen (the Fullscreen API): whether an element of the page holds it; the host
   // can only end it (VARIANT_FALSE), as the player would with Escape. The page enters it on its own and
   // says so through OnFullScreen.

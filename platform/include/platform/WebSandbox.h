@@ -37,4 +37,8 @@ class WebSandboxCheck {
 // The check above, started and answered at once.
 [[nodiscard]] std::optional<std::string> WhyNoWebSandbox(SandboxPrograms const& programs = {});
 
+// Why this process's web pages run without the sandbox, in words, once its first web view was made; nothing
+// while they run in it, or before that.
+[[nodiscard]] std::optional<std::string> WhyPagesRunUnsandboxed();
+
 }  // namespace platform
