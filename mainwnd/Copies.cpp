@@ -19,8 +19,9 @@ void PostToAll(std::vector<platform::HWND> const& windows, platform::UINT messag
 }  // namespace
 
 std::vector<platform::HWND> OtherCopies(platform::HWND self) {
-  std::vector<platform::HWND> windows = platform::FindProgramWindows();
-  std::erase(windows, self);
+  std::vector<platform::HWND> windows;
+  for (platform::ProgramWindow const& copy : platform::FindProgramWindows())
+    if (copy.window != self) windows.push_back(copy.window);
   return windows;
 }
 
@@ -30,11 +31,17 @@ void ShareVisibility(platform::HWND self, bool shown) {
 
 void AnnounceHotkeyHolder(platform::HWND self) { PostToAll(OtherCopies(self), WM_COPIES_HOTKEYS, self); }
 
+bool IsOtherCopy(platform::HWND self, platform::HWND window) {
+  std::vector<platform::HWND> const others = OtherCopies(self);
+  return std::find(others.begin(), others.end(), window) != others.end();
+}
+
 bool ShowHiddenCopies() {
   if (!platform::IsWindowingReady()) return false;
-  std::vector<platform::HWND> windows = platform::FindProgramWindows();
+  std::vector<platform::HWND> windows;
   pid_t const starter = ::getppid();
-  std::erase_if(windows, [starter](platform::HWND window) { return platform::GetWindowProcess(window) == starter; });
+  for (platform::ProgramWindow const& copy : platform::FindProgramWindows())
+    if (copy.process != starter) windows.push_back(copy.window);
   if (windows.empty() || std::any_of(windows.begin(), windows.end(), platform::IsWindowMapped)) return false;
   PostToAll(windows, WM_COPIES_VISIBILITY, 1);
   return true;
@@ -45,7 +52,8 @@ int RunToggle() {
     std::fputs("diduda-vx: no display to find the running copies on\n", stderr);
     return 1;
   }
-  std::vector<platform::HWND> const windows = platform::FindProgramWindows();
+  std::vector<platform::HWND> windows;
+  for (platform::ProgramWindow const& copy : platform::FindProgramWindows()) windows.push_back(copy.window);
   if (windows.empty()) {
     std::fputs("diduda-vx: no copy of the program runs on this display\n", stderr);
     return 1;

@@ -2,7 +2,8 @@
 // Several running copies of the program (one per account) behave as one towards the player: the boss key
 // and the tray's 隐藏/显示 hide and show them all, the copy that holds the hotkeys hands the full-screen key
 // to the copy in front and, when it ends, another copy takes the keys over. Copies find each other's main
-// windows on the display (platform/ProgramWindows.h) and talk through X messages of their own.
+// windows through the copies' sockets (platform/ProgramWindows.h) and talk through X messages of their own,
+// sent only to the windows found that way.
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -24,6 +25,9 @@ void AnnounceHotkeyHolder(platform::HWND self);
 
 // The other copies' main windows.
 std::vector<platform::HWND> OtherCopies(platform::HWND self);
+
+// Whether `window` is the main window of another copy (a message that names one may come from anybody).
+bool IsOtherCopy(platform::HWND self, platform::HWND window);
 
 // For a start of the program: when copies run and the boss key hides every one of them, shows them all and
 // answers true (the start has nothing more to do). The program that started this one (a copy re-selecting

@@ -167,7 +167,7 @@ void CDiduda_VxDlg::BindHandlers() {
     return 0;
   });
   OnMessage(WM_COPIES_HOTKEYS, [this](WPARAM holder, LPARAM) -> LRESULT {
-    if (m_bHotkeysElsewhere) WatchHotkeyHolder(HWND(holder));
+    if (m_bHotkeysElsewhere && IsOtherCopy(GetSafeHwnd(), HWND(holder))) WatchHotkeyHolder(HWND(holder));
     return 0;
   });
   OnMessage(WM_COPIES_FULLSCREEN, [this](WPARAM, LPARAM) -> LRESULT {
@@ -222,8 +222,9 @@ bool CDiduda_VxDlg::OnInitDialog() {
   else
     m_pMaskDlg.reset();
 
-  // Other copies find this one by its mark; the hotkeys are this copy's or another's.
-  MarkProgramWindow(GetSafeHwnd());
+  // Other copies find this one by its mark (a copy that cannot be marked runs alone, and the debug channel
+  // says why); the hotkeys are this copy's or another's.
+  (void)m_copyMark.Mark(GetSafeHwnd());
   TakeHotkeys();
   // What the login held goes back once the game has started: tearing the login page's processes down now
   // would take the processor from the game frame while it starts.

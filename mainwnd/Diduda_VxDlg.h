@@ -9,6 +9,7 @@
 #include "mainwnd/GameFrameKeeper.h"
 #include "mainwnd/GameSocket.h"
 #include "platform/Dialog.h"
+#include "platform/ProgramWindows.h"
 #include "platform/Tray.h"
 #include "ui/Image.h"
 #include "ui/MenbanDlg.h"
@@ -123,6 +124,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::wstring m_strServerName;
   std::unique_ptr<ui::Image> m_pTitleLeft, m_pTitleMid, m_pTitleRight;
   int m_bMinimizedByButton = 0;
+  platform::ProgramWindowMark m_copyMark;  // how other copies find this main window
   bool m_bHotkeysElsewhere = false;  // another copy of the program holds the hotkeys
   std::uint64_t m_nWatchSerial = 0;  // the generation of watches for the holder's end
   std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this

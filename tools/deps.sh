@@ -6,7 +6,7 @@ set -euo pipefail
 VX_PACKAGES=(
   build-essential cmake ninja-build pkg-config binutils
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libx11-dev libxcb1-dev libcurl4-openssl-dev libssl-dev
-  libminizip-dev zlib1g-dev libgtest-dev libgmock-dev
+  libxcb-res0-dev libminizip-dev zlib1g-dev libgtest-dev libgmock-dev
   librsvg2-bin fonts-wqy-microhei python3 desktop-file-utils openssl curl
   xvfb xauth openbox trayer xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils dbus dbus-x11 python3-gi
   gir1.2-dbusmenu-gtk3-0.4

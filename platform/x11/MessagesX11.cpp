@@ -1,7 +1,7 @@
 // Messages between the processes of the program as X11 ClientMessages. The message type is an atom per
 // message number ("_VX_WM_<number>"); a sent message names a reply window and a sequence number, and the
-// receiver answers with "_VX_REPLY". Existence checks use a connection of their own (xcb), so any thread
-// may ask.
+// receiver answers with "_VX_REPLY". Existence checks use a connection of their own (ThreadConnectionX11.h),
+// so any thread may ask.
 #include <X11/Xatom.h>
 #include <chrono>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include "../gtk/UiThread.h"
 #include "MessagesX11.h"
+#include "ThreadConnectionX11.h"
 #include "platform/Debug.h"
 #include "platform/MessageAtom.h"
 #include "platform/Messages.h"
@@ -107,17 +107,6 @@ GdkFilterReturn Filter(GdkXEvent* xevent, GdkEvent*, gpointer) {
   return GDK_FILTER_REMOVE;
 }
 
-// Each thread that asks has a connection of its own, closed when the thread ends.
-xcb_connection_t* ThreadConnection() {
-  struct Connection {
-    xcb_connection_t* made = xcb_connect(nullptr, nullptr);
-    ~Connection() { xcb_disconnect(made); }
-    xcb_connection_t* Usable() const { return xcb_connection_has_error(made) ? nullptr : made; }
-  };
-  thread_local Connection const connection;
-  return connection.Usable();
-}
-
 }  // namespace
 
 namespace x11 {
@@ -189,7 +178,7 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool IsWindow(HWND window) {
-  xcb_connection_t* connection = window ? ThreadConnection() : nullptr;
+  xcb_connection_t* connection = window ? x11::ThreadConnection() : nullptr;
   if (!connection) return false;
   auto const cookie = xcb_get_window_attributes(connection, xcb_window_t(window));
   xcb_generic_error_t* error = nullptr;
@@ -201,7 +190,7 @@ bool IsWindow(HWND window) {
 }
 
 pid_t GetWindowProcess(HWND window) {
-  xcb_connection_t* connection = window ? ThreadConnection() : nullptr;
+  xcb_connection_t* connection = window ? x11::ThreadConnection() : nullptr;
   if (!connection) return 0;
   auto const atomCookie = xcb_intern_atom(connection, 1, sizeof kOwnerAtomName - 1, kOwnerAtomName);
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);

@@ -1,25 +1,49 @@
+// The copies' main windows: learned from the copies' sockets, each confirmed with the X server, and watched
+// through GDK's events.
 #include "platform/ProgramWindows.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
+#include "../glib/MarkedCopySocket.h"
 #include "PropertyX11.h"
+#include "WindowClientX11.h"
+#include "platform/CopySockets.h"
+#include "platform/Debug.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
 
-constexpr char kMarkName[] = "_VX_PROGRAM_WINDOW";
+// How long a search waits for the copies' answers; a copy answers on its main loop, so only a copy that
+// hangs takes longer.
+constexpr std::chrono::seconds kAnswerDeadline{2};
 
-bool SameUser(pid_t pid) {
-  struct stat info {};
-  return pid > 0 && ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == ::getuid();
+void Say(std::string const& line) {
+  OutputDebugString(FromUtf8("copies: " + line));
+}
+
+// Whether the window that a copy named is that copy's own. The X server knows which process made a window;
+// where it cannot tell (a client over the network), the owner property that the program puts on its
+// windows stands in.
+bool IsWindowOfCopy(CopyAnswer const& copy) {
+  if (!IsWindow(copy.window)) {
+    Say("window " + std::to_string(copy.window) + " that process " + std::to_string(copy.process) +
+        " named is not on this display");
+    return false;
+  }
+  std::optional<pid_t> const maker = x11::WindowClientProcess(copy.window);
+  pid_t const owner = maker ? *maker : GetWindowProcess(copy.window);
+  if (owner == copy.process) return true;
+  Say("window " + std::to_string(copy.window) + " named by process " + std::to_string(copy.process) +
+      " belongs to process " + std::to_string(owner) + ": left out");
+  return false;
 }
 
 std::map<HWND, std::vector<std::function<void()>>>& Watched() {
@@ -40,39 +64,17 @@ GdkFilterReturn OnEvent(GdkXEvent* native, GdkEvent*, gpointer) {
 
 }  // namespace
 
-void MarkProgramWindow(HWND window) {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display || !window) return;
-  x11::SetProperty32(display, window, kMarkName, XA_CARDINAL, {1});
-}
-
-std::vector<HWND> FindProgramWindows() {
-  std::vector<HWND> found;
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return found;
-  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  gdk_x11_display_error_trap_push(display);
-  if (XQueryTree(xdisplay, DefaultRootWindow(xdisplay), &root, &parent, &children, &count)) {
-    // A window manager that reparents puts each client into a frame of its own: one level down.
-    for (unsigned int i = 0; i < count; ++i) {
-      std::vector<Window> candidates{children[i]};
-      Window r = 0, p = 0, *inner = nullptr;
-      unsigned int n = 0;
-      if (XQueryTree(xdisplay, children[i], &r, &p, &inner, &n)) {
-        candidates.insert(candidates.end(), inner, inner + n);
-        if (inner) XFree(inner);
-      }
-      for (Window candidate : candidates)
-        if (!x11::Property32(display, candidate, kMarkName, XA_CARDINAL).empty() &&
-            SameUser(GetWindowProcess(HWND(candidate))))
-          found.push_back(HWND(candidate));
-    }
+std::vector<ProgramWindow> FindProgramWindows() {
+  std::vector<ProgramWindow> found;
+  if (!gdk_display_get_default()) return found;
+  std::wstring const folder = CopiesFolderPath();
+  Error error;
+  if (!CheckCopiesFolder(folder, ::geteuid(), &error)) {
+    if (error.code != ENOENT) Say("not looking for copies: " + error.message);
+    return found;
   }
-  if (children) XFree(children);
-  gdk_x11_display_error_trap_pop_ignored(display);
+  for (CopyAnswer const& copy : AskCopies(folder, ::geteuid(), glib::MarkedCopySocket(), kAnswerDeadline))
+    if (IsWindowOfCopy(copy)) found.push_back({copy.window, copy.process});
   return found;
 }
 

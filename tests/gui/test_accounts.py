@@ -1,6 +1,7 @@
 """Several accounts at once: two copies of the launcher against the demo platform, each logged in with an
 account of its own, then the boss key, the tray, a start while they are hidden and --toggle for both; the
-tray of either copy, cache cleaning and a restart (one copy quit, one killed) keep both accounts."""
+tray of either copy, cache cleaning and a restart (one copy quit, one killed) keep both accounts. A window of
+another client that claims to be a copy's is no copy: starts, the boss key, the tray and --toggle pass it by."""
 import os
 import shutil
 import signal
@@ -11,7 +12,8 @@ import time
 import unittest
 from pathlib import Path
 
-from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+from xdriver import (Program, Screenshot, click, geometry, key, run, send_client_message, visible_windows,
+                     wait_for)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
@@ -41,6 +43,9 @@ class Copy:
 
     def popup(self):
         def find():
+            ended = self.program.process.poll()
+            if ended is not None:
+                raise AssertionError(f"the start ended with code {ended} instead of showing the login popup")
             for window in visible_windows(self.pid):
                 try:
                     if geometry(window)[2:] == (705, 470):
@@ -194,6 +199,42 @@ class SeveralAccountsTest(unittest.TestCase):
         self.play("alice", logged_in=True)
         self.play("bob", logged_in=True)
         self.assertEqual(sorted(p.name for p in slots.iterdir()), ["1.lock", "2", "2.lock"])
+
+    def test_a_window_that_only_claims_to_be_a_copy_changes_nothing_and_hears_nothing(self):
+        # Any client of the display can put a copy's marks on a window; this one is never shown, so a copy
+        # that took it for one would think every copy hidden.
+        forged = Program(sys.executable, str(Path(__file__).with_name("x_messages.py")), "--forged-copy")
+        self.addCleanup(forged.close)
+        claimed = int(forged.line().split()[1])
+        self.assertEqual(forged.line(), "ready")
+
+        # A start shows the login (play fails at once if the start ends instead).
+        copy = self.play("alice")
+        subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-forged-copy.png")])
+
+        # Every way the copies speak to each other, with one real copy: the boss key, the tray, a start while
+        # it is hidden, --toggle. The copy is hidden and shown each time, and the claimed window hears none.
+        key("F10")
+        wait_for(lambda: self.states() == [False], what="the copy hidden by F10")
+        key("F10")
+        wait_for(lambda: self.states() == [True], what="the copy back after F10")
+        self.tray_menu(copy, 0)
+        wait_for(lambda: self.states() == [False], what="the copy hidden from its tray")
+        started = Copy(self.env, "1")
+        self.assertEqual(started.program.process.wait(20), 0)
+        started.program.close()
+        wait_for(lambda: self.states() == [True], what="the copy shown by a new start")
+        for expected in ([False], [True]):
+            toggle = subprocess.run([LAUNCHER, "--toggle"], env=self.env, capture_output=True, timeout=20)
+            self.assertEqual(toggle.returncode, 0, toggle.stderr)
+            wait_for(lambda: self.states() == expected, what=f"--toggle: {expected}")
+
+        # A message of the test's own comes after whatever the copies sent: nothing is heard before it.
+        send_client_message(claimed, "VX_TEST_LAST", [1])
+        heard = []
+        while (line := forged.line()) != f"VX_TEST_LAST {claimed} 1 0 0 0 0":
+            heard.append(line)
+        self.assertEqual(heard, [])
 
     def test_without_copies_toggle_says_so(self):
         toggle = subprocess.run([LAUNCHER, "--toggle"], env=self.env, capture_output=True, text=True, timeout=20)

@@ -170,7 +170,7 @@ class TrayTest(unittest.TestCase):
         x, y, _, _ = geometry(other_window)
         click(x + 400, y + 5)
         wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(other_window), what="the other window's focus")
-        messages = Program(sys.executable, os.path.join(os.path.dirname(__file__), "x_root_messages.py"))
+        messages = Program(sys.executable, os.path.join(os.path.dirname(__file__), "x_messages.py"))
         self.addCleanup(messages.close)
         self.assertEqual(messages.line(), "ready")
         item = self.bus.one_item()

@@ -162,8 +162,9 @@ int ShowTray(bool withBossKey) {
   platform::CTrayIcon icon;
   icon.SetMenu(CTrayWindow::Menu());
   if (!icon.Add(&window, CTrayWindow::WM_TRAY, 273, L"托盘 tray")) return 1;
+  platform::ProgramWindowMark mark;
   if (withBossKey) {
-    platform::MarkProgramWindow(window.GetSafeHwnd());
+    (void)mark.Mark(window.GetSafeHwnd());  // the debug channel says why, when it fails
     for (auto const& hotkey : mainwnd::RegisterConfiguredHotkeys(&window))
       std::printf("%s %d %s\n", hotkey.registered ? "registered" : "refused", hotkey.id,
                   platform::ToUtf8(hotkey.text).c_str());
