@@ -11,6 +11,7 @@
 #include "Keys.h"
 #include "UiThread.h"
 #include "../gio/HotkeyPortal.h"
+#include "../x11/FrameX11.h"
 #include "../x11/HotkeyX11.h"
 #include "../x11/MessagesX11.h"
 #include "../x11/PropertyX11.h"
@@ -403,10 +404,20 @@ class WindowImpl {
     return TRUE;  // the window decides for itself whether it goes
   }
 
+  // The window's place on the screen: a window manager that frames its windows says it in its own (synthetic)
+  // reports. The X server's report of a framed window is relative to the frame, and a new window's frame may
+  // not be placed yet (it starts at the screen's corner): a window placed beside another would jump there
+  // and back. Without a frame, the server's report is the place.
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, WindowImpl* self) {
-    int x = event->x, y = event->y;
-    if (GdkWindow* window = self->GdkWin()) gdk_window_get_origin(window, &x, &y);
     Rect const old = self->m_rect;
+    int x = old.left, y = old.top;
+    GdkWindow* window = self->GdkWin();
+    if (event->send_event) {
+      x = event->x, y = event->y;
+    } else if (!x11::IsFramed(window)) {
+      x = event->x, y = event->y;
+      if (window) gdk_window_get_origin(window, &x, &y);
+    }
     self->m_rect = {x, y, x + event->width, y + event->height};
     if (old.Width() != event->width || old.Height() != event->height)
       self->m_owner->SendMessage(WM_SIZE, 0, MakePointParam(event->width, event->height));

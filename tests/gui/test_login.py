@@ -187,6 +187,9 @@ class LoginWindowTest(unittest.TestCase):
 
     def test_splash_and_popup_show_the_login_page_and_move_and_minimise_together(self):
         desktop = Screenshot()
+        # Every place a window of the popup's size takes on the screen, from before it is made.
+        places = subprocess.Popen(["xev", "-root", "-event", "substructure"], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(places.kill)
         login = Login(self, self.env)
         area = [int(v) for v in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA"))[:4]]
         sx, sy, _, _ = geometry(login.splash)
@@ -201,6 +204,11 @@ class LoginWindowTest(unittest.TestCase):
 
         login.wait_for_form()
         self.assertEqual(self.platform.state("login")["macs"], [first_adapter_text()])
+        # The popup (and the window manager's frame around it) went nowhere but beside the splash: not to the
+        # screen's corner while the splash's frame was still being placed.
+        places.terminate()
+        seen = re.findall(r"ConfigureNotify.*\n.*\((-?\d+),(-?\d+)\), width 705, height 470", places.communicate()[0])
+        self.assertEqual({(int(x), int(y)) for x, y in seen}, {(sx + POPUP_OFFSET[0], sy + POPUP_OFFSET[1])})
         shot = Screenshot()
         # The picture's transparent corner shows the desktop; the popup's key colour shows the splash.
         self.assertEqual(shot.pixel(sx + 2, sy + 2), desktop.pixel(sx + 2, sy + 2))
