@@ -12,8 +12,8 @@ bool IsFramed(GdkWindow* window) {
   Window* children = nullptr;
   unsigned int count = 0;
   gdk_x11_display_error_trap_push(display);
-  Status const status = XQueryTree(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), &root, &parent,
-                                   &children, &count);
+  Status const status =
+      XQueryTree(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), &root, &parent, &children, &count);
   gdk_x11_display_error_trap_pop_ignored(display);
   if (children) XFree(children);
   return status && parent != root;
