@@ -5,6 +5,7 @@
 
 #include "config/BrandStrings.h"
 #include "config/Settings.h"
+#include "install/Autostart.h"
 #include "install/DefaultData.h"
 #include "install/Footprint.h"
 #include "install/Shortcut.h"
@@ -98,6 +99,7 @@ void EnsureInstalled() {
   std::wstring const installed = dataFolder + L"/" + platform::FileNamePart(running);
   WriteDesktopShortcut(installed);
   WriteMenuShortcuts(installed);
+  ApplyAutostart(installed);
   std::wstring const installedVersion = update::GetFileVersionText(installed);
   std::wstring const runningVersion = update::GetFileVersionText(running);
   WriteMachineUninstallEntry(installed);

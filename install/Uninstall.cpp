@@ -2,6 +2,7 @@
 
 #include "config/BrandStrings.h"
 #include "install/ConfirmPrompt.h"
+#include "install/Autostart.h"
 #include "install/Footprint.h"
 #include "install/ShellDelete.h"
 #include "install/UninstallEntry.h"
@@ -26,6 +27,7 @@ void RemoveShortcuts() {
   std::wstring const menu = ProductMenuFolder(platform::GetProgramsFolder());
   (void)DeleteFolderAndNotify(menu + L"/" + UninstallShortcutName());
   (void)DeleteFolderAndNotify(menu + L"/" + LauncherShortcutName());
+  RemoveAutostart();
 }
 
 // The program named on the command line goes for good; its res folder (settings, log, icon) and the login

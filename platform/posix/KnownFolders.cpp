@@ -54,6 +54,7 @@ std::wstring GetAppDataFolder() { return BaseFolder("XDG_DATA_HOME", L"/.local/s
 std::wstring GetConfigFolder() { return BaseFolder("XDG_CONFIG_HOME", L"/.config"); }
 std::wstring GetCacheFolder() { return BaseFolder("XDG_CACHE_HOME", L"/.cache"); }
 std::wstring GetProgramsFolder() { return GetAppDataFolder() + L"/applications"; }
+std::wstring GetAutostartFolder() { return GetConfigFolder() + L"/autostart"; }
 
 std::wstring GetDesktopFolder() {
   std::wstring desktop = FromUserDirs(L"XDG_DESKTOP_DIR");

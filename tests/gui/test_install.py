@@ -261,6 +261,33 @@ class InstallTest(unittest.TestCase):
         self.end(pid)
         self.assertEqual(read(self.desktop_entry), mine)
 
+    def test_the_desktop_starts_the_installed_copy_with_the_session_while_the_settings_say_so(self):
+        autostart = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart", PRODUCT + ".desktop")
+        self.first_start()
+        self.assertFalse(os.path.exists(autostart), "an autostart entry by default")
+        for value, written in (("1", True), ("0", False), ("yes", False), ("1", True)):
+            with self.subTest(autostart=value):
+                before = "autostart=" + ini_value(self.settings, "Setting", "autostart")
+                write(self.settings, read(self.settings).replace(before, "autostart=" + value))
+                self.assertEqual(ini_value(self.settings, "Setting", "autostart"), value)
+                self.end(self.started_by_hand())
+                self.assertEqual(os.path.exists(autostart), written)
+                if written:
+                    # The menu's launcher, in the autostart folder: a valid entry that starts the installed copy.
+                    validation = subprocess.run(["desktop-file-validate", autostart], capture_output=True, text=True)
+                    self.assertEqual((validation.returncode, validation.stdout + validation.stderr), (0, ""))
+                    self.assertEqual(read(autostart), read(self.launcher_entry))
+        pid = self.launch(autostart)
+        self.assertEqual(cmdline(pid), [self.installed, "1"])
+        self.started(pid)
+        self.end(pid)
+
+    def started_by_hand(self):
+        """Starts the installed copy from its menu entry and waits for its first-start routine; gives its pid."""
+        pid = self.launch(self.launcher_entry)
+        self.started(pid)
+        return pid
+
     def test_a_newer_copy_replaces_the_installed_one_while_it_runs_and_an_older_one_does_not(self):
         self.first_start()
         running = self.launch(self.launcher_entry)

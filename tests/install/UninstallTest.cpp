@@ -7,6 +7,7 @@
 #include "install/FirstStart.h"
 #include "install/Footprint.h"
 #include "install/Uninstall.h"
+#include "platform/KnownFolders.h"
 #include "platform/Text.h"
 #include "platform/UninstallList.h"
 
@@ -83,6 +84,16 @@ TEST_F(Uninstall, OkHandsOverToACopyThatRemovesTheFootprint) {
   EXPECT_TRUE(fs::exists(Installed())) << "a copy of another name in the data folder stays";
   EXPECT_EQ(ReadBytes(AppData() / "cache" / "vxdorntmp.exe"), "a downloaded update");
   EXPECT_EQ(ProfileValue("Path"), Installed().string());
+}
+
+// The session's autostart entry goes with the menu entries, whatever the settings say.
+TEST_F(Uninstall, CleanupRemovesTheAutostartEntry) {
+  fs::path const autostart = fs::path(platform::ToUtf8(platform::GetAutostartFolder())) / "《霜鼎》加强版.desktop";
+  fs::create_directories(autostart.parent_path());
+  WriteBytes(autostart, ReadBytes(LauncherEntry()));
+  install::RunUninstallCleanup(L"-u " + Program().wstring());
+  EXPECT_FALSE(fs::exists(autostart));
+  EXPECT_FALSE(fs::exists(LauncherEntry()));
 }
 
 TEST_F(Uninstall, CleanupKeepsMenuFoldersThatHoldOtherFiles) {

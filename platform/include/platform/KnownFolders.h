@@ -17,5 +17,7 @@ std::wstring GetDesktopFolder();
 std::wstring GetDownloadFolder();
 // Where menu entries live: the application-data folder + "/applications".
 std::wstring GetProgramsFolder();
+// Where the desktop finds what to start with the session: the config folder + "/autostart".
+std::wstring GetAutostartFolder();
 
 }  // namespace platform
