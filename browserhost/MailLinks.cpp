@@ -9,27 +9,6 @@
 namespace browserhost {
 namespace {
 
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
-// Percent escapes undone; the bytes read as UTF-8, as a mail program reads them.
-std::wstring Unescape(std::wstring_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      bytes += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-      i += 2;
-    } else {
-      bytes += platform::ToUtf8(std::wstring(1, text[i]));
-    }
-  }
-  return platform::FromUtf8(bytes);
-}
-
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = wchar_t(std::towlower(c));
   return text;
@@ -59,7 +38,9 @@ std::optional<MailLink> ParseMailLink(std::wstring const& address, std::wstring*
   std::size_t const colon = address.find(L':');
   std::size_t const query = address.find(L'?');
   MailLink link;
-  AddRecipients(Unescape(std::wstring_view(address).substr(colon + 1, query - colon - 1)), &link.recipients);
+  AddRecipients(
+      platform::DecodePercentEscapes(std::wstring_view(address).substr(colon + 1, query - colon - 1)),
+      &link.recipients);
   std::vector<std::wstring> copies, hidden;
   std::wstring_view rest =
       query == std::wstring::npos ? std::wstring_view() : std::wstring_view(address).substr(query + 1);
@@ -67,8 +48,9 @@ std::optional<MailLink> ParseMailLink(std::wstring const& address, std::wstring*
     std::size_t const end = rest.find(L'&');
     std::wstring_view const item = rest.substr(0, end);
     std::size_t const equals = item.find(L'=');
-    std::wstring const name = Lower(Unescape(item.substr(0, equals)));
-    std::wstring const value = equals == std::wstring_view::npos ? L"" : Unescape(item.substr(equals + 1));
+    std::wstring const name = Lower(platform::DecodePercentEscapes(item.substr(0, equals)));
+    std::wstring const value =
+        equals == std::wstring_view::npos ? L"" : platform::DecodePercentEscapes(item.substr(equals + 1));
     if (name == L"to")
       AddRecipients(value, &link.recipients);
     else if (name == L"cc")

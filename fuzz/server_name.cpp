@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   bool const everyByte = input.ConsumeBool();
   bool const lower = input.ConsumeBool();
   std::wstring const plain = platform::FromUtf8(input.ConsumeRandomLengthString());
-  VX_FUZZ_CHECK(mainwnd::DecodeUrlText(Escape(plain, everyByte, lower)) == plain);
-  if (plain.find(L'%') == std::wstring::npos) VX_FUZZ_CHECK(mainwnd::DecodeUrlText(plain) == plain);
+  VX_FUZZ_CHECK(platform::DecodePercentEscapes(Escape(plain, everyByte, lower)) == plain);
+  if (plain.find(L'%') == std::wstring::npos) VX_FUZZ_CHECK(platform::DecodePercentEscapes(plain) == plain);
 
   std::wstring const address = platform::FromUtf8(input.ConsumeRemainingBytesAsString());
-  std::wstring const decoded = mainwnd::DecodeUrlText(address);
+  std::wstring const decoded = platform::DecodePercentEscapes(address);
   for (wchar_t c : decoded) VX_FUZZ_CHECK(IsScalar(c));
   VX_FUZZ_CHECK(platform::FromUtf8(platform::ToUtf8(decoded)) == decoded);
   VX_FUZZ_CHECK(decoded.size() <= address.size());

@@ -5,11 +5,7 @@
 
 namespace mainwnd {
 
-// Percent escapes ("%" and two hexadecimal digits) become bytes, and the bytes are read as UTF-8 (a byte
-// that is not valid UTF-8 becomes U+FFFD). Malformed or incomplete escapes are kept as they are.
-std::wstring DecodeUrlText(std::wstring_view text);
-
-// The decoded address after the first "svname" and the one character that follows it, up to the first "/";
+// The address with its percent escapes undone (platform::DecodePercentEscapes) after the first "svname" and the one character that follows it, up to the first "/";
 // empty without "svname".
 std::wstring ServerNameFromGameUrl(std::wstring_view gameUrl);
 

@@ -115,9 +115,9 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
       return;
     }
     // The download is always a new file of its own (the check deleted what an earlier run left): nothing
-    // put at its path since, a link included, is followed or written into. So it starts empty.
-    std::int64_t const have = 0;
-    if (have == total) {
+    // put at its path since, a link included, is followed or written into. So it starts empty, and an
+    // announced length of nothing is nothing to download.
+    if (total == 0) {
       WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
       return;
     }
@@ -129,11 +129,11 @@ void CUpdater::DownloadAndHandOff(std::wstring const& url) {
     }
     UnverifiedDownload unverified(m_strTempExe);
     pace.StartBody(clock.Now(), total);
-    auto const got = ReceiveInto(*file, *response, have, total, &error);
+    auto const got = ReceiveInto(*file, *response, /*have=*/0, total, &error);
     if (!got) return WriteUpdateLogFailure(L"Try Download File Exception", platform::FromUtf8(error.message));
     file.reset();
     response.reset();
-    if (!IsDownloadComplete(have, *got, total)) return;
+    if (!IsDownloadComplete(/*have=*/0, *got, total)) return;
     progress.Checking(total);
     WriteUpdateLog(platform::FormatText(L"Finish download,file size=%lld", static_cast<long long>(total)));
     // From here on the download is one open file: its bytes are hashed, checked and started, so nothing

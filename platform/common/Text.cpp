@@ -30,12 +30,18 @@ void AppendUtf8(std::string& out, char32_t c) {
 // Where a byte that is not UTF-8 is kept: U+DC80 to U+DCFF stand for the bytes 0x80 to 0xFF.
 constexpr char32_t kKeptByte = 0xDC00;
 
-bool IsValidScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsValidScalar(char32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 // Decodes one sequence at bytes[i]; returns its length, 0 when it is not valid UTF-8.
 std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& c) {
   auto const lead = static_cast<unsigned char>(bytes[i]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  std::size_t length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
   if (length == 0 || i + length > bytes.size()) return 0;
   c = length == 1 ? lead : lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -77,10 +83,18 @@ std::string Encode(std::wstring_view text, bool keepBytes) {
 
 }  // namespace
 
-std::string ToUtf8(std::wstring_view text) { return Encode(text, false); }
-std::wstring FromUtf8(std::string_view bytes) { return Decode(bytes, false); }
-std::wstring FromUtf8KeepingBytes(std::string_view bytes) { return Decode(bytes, true); }
-std::string ToUtf8KeepingBytes(std::wstring_view text) { return Encode(text, true); }
+std::string ToUtf8(std::wstring_view text) {
+  return Encode(text, false);
+}
+std::wstring FromUtf8(std::string_view bytes) {
+  return Decode(bytes, false);
+}
+std::wstring FromUtf8KeepingBytes(std::string_view bytes) {
+  return Decode(bytes, true);
+}
+std::string ToUtf8KeepingBytes(std::wstring_view text) {
+  return Encode(text, true);
+}
 
 std::string ToUtf16Le(std::wstring_view text) {
   std::string out;
@@ -125,10 +139,38 @@ std::wstring FormatText(wchar_t const* format, ...) {
     va_start(args, format);
     int const written = std::vswprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
-    if (written >= 0 && static_cast<std::size_t>(written) < buffer.size()) return {buffer.data(), std::size_t(written)};
+    if (written >= 0 && static_cast<std::size_t>(written) < buffer.size())
+      return {buffer.data(), std::size_t(written)};
     if (buffer.size() > (1u << 24)) return {};
     buffer.resize(buffer.size() * 4);
   }
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::wstring DecodePercentEscapes(std::wstring_view text) {
+  std::string const bytes = ToUtf8(text);
+  std::string decoded;
+  decoded.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '%' && i + 2 < bytes.size() && HexValue(bytes[i + 1]) >= 0 &&
+        HexValue(bytes[i + 2]) >= 0) {
+      decoded += char(HexValue(bytes[i + 1]) * 16 + HexValue(bytes[i + 2]));
+      i += 2;
+    } else {
+      decoded += bytes[i];
+    }
+  }
+  return FromUtf8(decoded);
 }
 
 }  // namespace platform

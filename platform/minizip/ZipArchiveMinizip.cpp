@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "../posix/WriteAll.h"
 #include "MemoryStream.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -43,17 +44,6 @@ bool CreateFoldersBelow(std::wstring const& base, std::wstring const& relative, 
     path += L"/" + relative.substr(begin, end - begin);
     if (!IsDirectory(path) && !CreateDirectory(path, error)) return false;
     begin = end + 1;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, char const* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t const n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
   }
   return true;
 }
@@ -139,7 +129,7 @@ class ZipArchiveMinizip final : public ZipArchive {
     for (;;) {
       int const n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(buffer.size()));
       if (n == 0) return true;
-      if (n < 0 || !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return false;
+      if (n < 0 || !posix::WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return false;
     }
   }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "WriteAll.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -33,23 +34,12 @@ class Fd {
   int m_fd;
 };
 
-bool WriteAll(int fd, char const* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t const n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes the bytes into a new file beside `target` and renames it over the target.
 bool ReplaceFile(std::string const& target, std::string_view bytes, mode_t mode, Error* error) {
   std::string temp = target + ".XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return Fail(error, "cannot create a file beside " + target);
-  bool const ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) &&
+  bool const ok = ::fchmod(fd.get(), mode) == 0 && posix::WriteAll(fd.get(), bytes.data(), bytes.size()) &&
                   ::fsync(fd.get()) == 0 && fd.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
   if (ok) return true;
   int const code = errno;
@@ -165,7 +155,7 @@ bool AppendExclusive(std::wstring const& path, std::string const& bytes, Error* 
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Fail(error, "another writer holds " + name);
   off_t const end = ::lseek(fd.get(), 0, SEEK_END);
   if (end < 0) return Fail(error, "cannot seek in " + name);
-  if (!WriteAll(fd.get(), bytes.data(), bytes.size())) {
+  if (!posix::WriteAll(fd.get(), bytes.data(), bytes.size())) {
     int const code = errno;
     [[maybe_unused]] int const undone = ::ftruncate(fd.get(), end);
     return Fail(error, code, "cannot append to " + name);
@@ -212,7 +202,7 @@ AppendingFile::~AppendingFile() {
 }
 
 bool AppendingFile::Write(char const* data, std::size_t size, Error* error) {
-  return WriteAll(m_fd, data, size) || Fail(error, "cannot write");
+  return posix::WriteAll(m_fd, data, size) || Fail(error, "cannot write");
 }
 
 bool MakeExecutable(std::wstring const& path, Error* error) {

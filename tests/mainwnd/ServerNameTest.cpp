@@ -10,26 +10,6 @@ struct Case {
   std::wstring_view expected;
 };
 
-TEST(DecodeUrlText, DecodesEscapesAsUtf8BytesAndKeepsMalformedOnes) {
-  static constexpr Case kCases[] = {
-      {L"a%20b", L"a b"},
-      {L"%E5%8F%8C%e7%ba%bf", L"双线"},  // either case of hexadecimal digits
-      {L"%zz1", L"%zz1"},
-      {L"50%", L"50%"},
-      {L"%4", L"%4"},
-      {L"%%41", L"%A"},              // the first "%" is not an escape, the second is
-      {L"%2541", L"%41"},            // decoded once only
-      {L"双线%21", L"双线!"},        // text that is already wide passes unchanged
-      {L"%E5%8F", L"\uFFFD\uFFFD"},  // a cut sequence: one replacement per byte
-      {L"%FFok", L"\uFFFDok"},
-      {L"", L""},
-  };
-  for (auto const& c : kCases) {
-    SCOPED_TRACE(platform::ToUtf8(c.text));
-    EXPECT_EQ(mainwnd::DecodeUrlText(c.text), c.expected);
-  }
-}
-
 TEST(ServerNameFromGameUrl, TakesTheDecodedTextAfterSvnameUpToTheFirstSlash) {
   static constexpr Case kCases[] = {
       {L"http://h/play_gamecode?svname=S1/x", L"S1"},

@@ -32,4 +32,28 @@ TEST(Utf16Le, WritesLittleEndianUnitsAndSurrogatePairs) {
   EXPECT_EQ(platform::ToUtf16Le(L"\U0001F600"), std::string("\x3D\xD8\x00\xDE", 4));
 }
 
+TEST(DecodePercentEscapes, DecodesEscapesAsUtf8BytesAndKeepsMalformedOnes) {
+  struct Case {
+    std::wstring_view text;
+    std::wstring_view expected;
+  };
+  static constexpr Case kCases[] = {
+      {L"a%20b", L"a b"},
+      {L"%E5%8F%8C%e7%ba%bf", L"双线"},  // either case of hexadecimal digits
+      {L"%zz1", L"%zz1"},
+      {L"50%", L"50%"},
+      {L"%4", L"%4"},
+      {L"%%41", L"%A"},              // the first "%" is not an escape, the second is
+      {L"%2541", L"%41"},            // decoded once only
+      {L"双线%21", L"双线!"},        // text that is already wide passes unchanged
+      {L"%E5%8F", L"\uFFFD\uFFFD"},  // a cut sequence: one replacement per byte
+      {L"%FFok", L"\uFFFDok"},
+      {L"", L""},
+  };
+  for (auto const& c : kCases) {
+    SCOPED_TRACE(platform::ToUtf8(c.text));
+    EXPECT_EQ(platform::DecodePercentEscapes(c.text), c.expected);
+  }
+}
+
 }  // namespace

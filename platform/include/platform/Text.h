@@ -21,6 +21,10 @@ std::string ToUtf16Le(std::wstring_view text);
 // non-digit; 0 without digits. Saturates at the limits of a signed 32-bit integer.
 std::int32_t LeadingDecimal(std::wstring_view text);
 
+// Percent escapes ("%E4%BA%91") become bytes, and the bytes are read as UTF-8 (a byte that is not valid UTF-8
+// becomes U+FFFD), as an address's parts are written. Malformed or incomplete escapes are kept as they are.
+std::wstring DecodePercentEscapes(std::wstring_view text);
+
 // printf-style formatting into a wide text ("%ls" for wide texts, "%d", "%ld", ...).
 std::wstring FormatText(wchar_t const* format, ...);
 
