@@ -21,6 +21,7 @@ PAGE_TOP = 84  # the platform's page fills the popup below its header band
 # Places on the popup (popup coordinates).
 ACCOUNT_FIELD = (539, 205)
 ACCOUNT_FIELD_EDGE = (539, 184)  # the field's top border: gold while the field has the keyboard focus
+PASSWORD_FIELD_EDGE = (539, 236)  # the same for the password field below it
 LOGIN_BUTTON = (507, 345)  # gold on the form; the server list has no button there
 HOT_MARK = (47, 251)  # the red dot of the first server card, "火爆", once the cards have their places
 
