@@ -719,7 +719,7 @@ def run_load(args):
     try:
         log("start: launcher", args.launcher, "on", os.environ.get("DISPLAY"))
         session.start()
-        session.popup(session.launcher)
+        session.road().popup()
         session.log_in()
         session.pick_server()
         log("in the game; warm-up")
