@@ -54,15 +54,13 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
+sys.path.append(str(ROOT / "tests" / "gui"))
+from launcher_road import POPUP_SIZE, LauncherRoad, Screen  # noqa: E402  (the tests' road)
 WITH_DISPLAY = ROOT / "tests" / "gui" / "with-display.sh"
 DEMO_PLATFORM = ROOT / "tools" / "demo-platform" / "server.py"
 INNER = "VX_LOAD_ON_DISPLAY"
 MARK = "VX_LOAD_TAG"
 
-POPUP_SIZE = (705, 470)
-ACCOUNT_FIELD = (539, 205)   # in the login popup, once its form is on screen
-LOGIN_BUTTON = (507, 345)    # gold on the form, dark on the server list
-FIRST_SERVER = (124, 218)
 BOX_SIZE = (258, 112)        # the skinned message box
 BOX_OK = (86, 84)
 # Title strip buttons: (distance of the left edge from the right edge, width); y = 3, height 24.
@@ -394,37 +392,16 @@ class Session:
         self.launcher = self.first.pid
         self.seen.add(self.launcher)
 
-    def popup(self, pid):
-        def find():
-            for w in windows_of(pid, visible=True):
-                g = geometry(w)
-                if g and g[2:] == POPUP_SIZE:
-                    return g
-            return None
-        return wait_for(find, 120, "the login popup")
-
-    def form_shown(self, shown):
-        x, y, _, _ = self.popup(self.launcher)
-        red, green, _ = pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
-        return (red > 180 and green > 140) == shown
+    def road(self):
+        """The steps of the tests' road for the launcher of the moment."""
+        return LauncherRoad(Screen(), self.control, lambda: [self.launcher], failure=RuntimeError, page_wait=120)
 
     def log_in(self):
         wait_for(lambda: self.login_page_requests() > 0, 120, "the login page")
-        wait_for(lambda: self.form_shown(True), 120, "the login form")
-        time.sleep(0.5)  # the field takes clicks once it is laid out
-        x, y, _, _ = self.popup(self.launcher)
-        click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-        run("xdotool", "type", "--delay", "30", "player1")
-        run("xdotool", "key", "Return")
-        wait_for(lambda: self.state("login")["logins"], 30, "the login")
-        wait_for(lambda: self.form_shown(False), 120, "the server list")
+        self.road().log_in("player1")
 
     def pick_server(self):
-        time.sleep(1.0)  # the cards take their places
-        loads = self.game_loads()
-        x, y, _, _ = self.popup(self.launcher)
-        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-        wait_for(lambda: self.game_loads() > loads, 120, "the game page")
+        self.road().pick_server()
         self.frame = wait_for(lambda: (lambda f: f[0] if len(f) == 1 else None)(self.frames()), 20,
                               "one game frame process")
 
@@ -527,8 +504,7 @@ class Session:
         self.frame = self.main = self.mask = None
         # A live session goes straight to the server list.
         wait_for(lambda: self.login_page_requests() > requests, 40, "a fresh login page")
-        self.popup(self.launcher)
-        wait_for(lambda: self.form_shown(False), 120, "the server list")
+        self.road().wait_for_server_list()
         self.pick_server()
 
     def warm_up(self):
@@ -743,7 +719,7 @@ def run_load(args):
     try:
         log("start: launcher", args.launcher, "on", os.environ.get("DISPLAY"))
         session.start()
-        session.popup(session.launcher)
+        session.road().popup()
         session.log_in()
         session.pick_server()
         log("in the game; warm-up")

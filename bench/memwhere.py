@@ -115,17 +115,7 @@ class FurtherAccount(client.Road):
     def log_in(self):
         self.popup()
         client.wait_for(lambda: self.login_pages() > self.pages_before, 30, "the login page of account %d" % self.number)
-        time.sleep(3.0)  # the update check, then the form
-        x, y, _, _ = self.popup()
-        before = len(self.platform.logins())
-        self.x.move(x + client.ACCOUNT_FIELD[0], y + client.ACCOUNT_FIELD[1])
-        self.x.click()
-        self.x.type("player%d" % self.number)
-        self.x.key("Return")
-        client.wait_for(lambda: len(self.platform.logins()) > before, 20, "the login of account %d" % self.number)
-        client.wait_for(lambda: self.x.pixel(x + client.LOGIN_BUTTON[0], y + client.LOGIN_BUTTON[1])[0] <= 180, 30,
-                        "the server list")
-        time.sleep(1.0)
+        super().log_in("player%d" % self.number)
 
 
 def further_account(first, number, stage_wait):

@@ -32,22 +32,15 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "gui"))
 sys.path.insert(0, str(ROOT / "tests" / "demo-platform"))
 from demo_platform import DemoPlatform  # noqa: E402
+from launcher_road import BOX_OK, BOX_SIZE, POPUP_SIZE, SPLASH_SIZE, LauncherRoad, Screen  # noqa: E402
 from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 DEMO_PORT = 47810
 PAGE_WAIT = 60  # seconds for a web view to start and load a page on a busy machine
 
-# Windows by their size, and places on them (window coordinates).
-SPLASH_SIZE = (1114, 723)
-POPUP_SIZE = (705, 470)
-BOX_SIZE = (258, 112)
-BOX_OK = (45 + 41, 67 + 17)
+# Places on the windows (window coordinates); the login popup's are those of the tests' road.
 VERSION_LABEL = (1114 - 60, 723 - 33, 60, 20)  # on the splash
-ACCOUNT_FIELD = (530, 84 + 120)  # on the popup: the page starts 84 pixels below its top
-LOGIN_BUTTON = (507, 84 + 261)
-FIRST_SERVER = (130, 84 + 135)
-HOT_MARK = (47, 251)  # on the popup: the red dot of the first server card, "火爆"
 # Title strip buttons of the main window, by their distance from its right edge.
 CLOSE, CLEAN_CACHE, REFRESH, RESELECT = 28, 349 - 40, 428 - 25, 488 - 15
 
@@ -142,6 +135,41 @@ class RoadError(AssertionError):
     pass
 
 
+class RoadScreen(Screen):
+    """The tests' road steps on this module's own input and pictures (click, key, run, Screenshot, which the
+    Wayland rig replaces with its own) and on the road's work area."""
+
+    def __init__(self, road):
+        super().__init__()
+        self.road = road
+
+    def run(self, *args):
+        return run(*args)
+
+    def work_area(self):
+        return self.road.work_area()
+
+    def pixel(self, x, y):
+        return Screenshot().pixel(x, y)
+
+    def shot(self):
+        return Screenshot()
+
+    def move(self, x, y):
+        run("xdotool", "mousemove", str(x), str(y))
+
+    def click(self, x, y, button=1):
+        if button != 1:
+            raise RoadError("the road clicks with the first button only")
+        click(x, y)
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "40", text)
+
+    def key(self, *names):
+        key(*names)
+
+
 class Road:
     """One player's road. `home` is the player's home (a fresh one is made and removed when None); `shots` the
     folder the screenshots go to (none when None); `say` gets one line per stage."""
@@ -194,6 +222,8 @@ class Road:
         self.menu_folder = data / "applications" / "kelvo" / PRODUCT
         self.platform = DemoPlatform(*arguments)
         self.env.update(self.platform.proxy_environment())
+        self.road = LauncherRoad(RoadScreen(self), self.platform.control, self.programs, failure=RoadError,
+                                 page_wait=PAGE_WAIT)
         return self
 
     def close(self):
@@ -244,13 +274,8 @@ class Road:
     def beacons(self, event):
         return [b for b in self.platform.state("game")["beacons"] if b["event"] == event]
 
-    def popup_pixel(self, x, y):
-        left, top, _, _ = geometry(self.window(POPUP_SIZE, "the login popup"))
-        return Screenshot().pixel(left + x, top + y)
-
     def login_form_shown(self):
-        red, green, blue = self.popup_pixel(*LOGIN_BUTTON)
-        return red > 180 and 140 < green < 220 and blue < 150
+        return self.road.form_shown()
 
     def version_label(self):
         left, top, _, _ = geometry(self.window(SPLASH_SIZE, "the splash"))
@@ -341,47 +366,27 @@ class Road:
 
     def log_in(self, account="player1", password="secret"):
         self.say("Log in")
-        popup = self.window(POPUP_SIZE, "the login popup")
-        x, y, _, _ = geometry(popup)
-        click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-        run("xdotool", "type", "--delay", "40", account)
-        # Tab rather than a click: the browser hands typed keys to the page one after the other, and a click
-        # can overtake those still on their way (a busy machine logged in as "playe").
-        key("Tab")
-        run("xdotool", "type", "--delay", "40", password)
+        self.road.fill_in(account, password)
         self.shot("login-form-filled", "the login form filled in")
-        key("Return")
-        wait_for(lambda: self.platform.state("login")["logins"], timeout=PAGE_WAIT, what="the login")
+        self.road.submit()
         self.server_list()
 
     def server_list(self):
-        def shown():
-            red, green, blue = self.popup_pixel(*HOT_MARK)
-            return red > 220 and 100 < green < 180 and 90 < blue < 160
-        wait_for(shown, timeout=PAGE_WAIT, what="the server list")
+        self.road.wait_for_server_list()
         self.shot("server-list", "the server list")
 
     def pick_server(self):
         self.say(f"Pick the server {SERVER_NAME}")
-        loads = len(self.beacons("load"))
-        x, y, _, _ = geometry(self.window(POPUP_SIZE, "the login popup"))
-        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-        load = wait_for(lambda: self.beacons("load")[loads:], timeout=PAGE_WAIT, what="the game page")[-1]
+        load = self.road.pick_server()
         if load["server"] != SERVER_NAME:
             raise RoadError(f"the game was started for {load['server']}")
-        self.main = wait_for(lambda: next((w for size, ws in self.windows().items() for w in ws
-                                           if size[0] > POPUP_SIZE[0] and size != SPLASH_SIZE), None),
-                             what="the main window")
-        wait_for(lambda: geometry(self.main) == self.work_area(), what="the main window maximised")
+        self.main = self.road.main_window()
         launcher = next(pid for pid in self.programs() if str(self.main) in
                         run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
         self.frame = wait_for(lambda: [p for p in self.programs() if "-frameWnd=" in " ".join(arguments(p))],
                               what="the game frame process")[0]
         self.launcher_pid = launcher
-        x, y, w, h = geometry(self.main)
-        # The page's dark background comes first, the game's sky and mountains are brighter.
-        wait_for(lambda: Screenshot().brightness(x, y + 30, w, h - 30) > 32, timeout=PAGE_WAIT,
-                 what="the game drawn in the main window")
+        self.road.wait_for_game_drawn(self.main)
         self.shot("main-window-game", f"the main window with the game on {SERVER_NAME}")
 
     def play(self):
@@ -391,6 +396,7 @@ class Road:
         key("Right", "Right", "Down", "space", "d", "d")
         expected = ["ArrowRight", "ArrowRight", "ArrowDown", "Space", "KeyD", "KeyD"]
         wait_for(lambda: [b["code"] for b in self.beacons("keydown")][-6:] == expected, what="the keys in the game")
+        # For the picture only: the game draws what the keys did on frames that nothing announces.
         time.sleep(0.5)
         self.shot("game-after-keys", "the game after a few keys")
 
@@ -410,6 +416,7 @@ class Road:
         wait_for(lambda: geometry(self.main) == screen, what="full screen")
         wait_for(lambda: (lambda b: b and (int(b[-1]["w"]), int(b[-1]["h"])) == screen[2:])(self.beacons("resize")),
                  what="the game over the whole screen")
+        # For the picture only: the game draws its new size on frames that nothing announces.
         time.sleep(0.5)
         self.shot("full-screen", "full screen")
         key("F11")
@@ -442,7 +449,8 @@ class Road:
             raise RoadError("the cleaning left the cache folder's files")
         if not shown:
             raise RoadError("no mask while the cache was cleaned")
-        time.sleep(1)
+        # Done, the launcher lets the web data go (nothing else can use it in the middle of a cleaning).
+        self.debug_line("web data: let go")
         self.press_title_button(REFRESH)
         wait_for(lambda: self.platform.state("game")["pages"] > pages, timeout=PAGE_WAIT,
                  what="the game page after the cleaning")
@@ -551,6 +559,7 @@ def play(args):
         launcher = subprocess.Popen([str(program), "1"], env=road.env)
         launcher.wait()
         # A hand-off ends the first process while the new version goes on: wait for all of them.
+        # Orphans that end tell nobody but their new parent's wait, which would reap them unseen: polled.
         while descendants(keep={road.platform.process.pid}):
             time.sleep(0.3)
 

@@ -34,14 +34,13 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+sys.path.append(os.path.join(ROOT, "tests", "gui"))
 import peers  # noqa: E402  (the harness, unchanged)
 import serve  # noqa: E402
+import launcher_road  # noqa: E402  (the tests' road)
+from launcher_road import FIRST_SERVER, LOGIN_BUTTON, POPUP_SIZE, LauncherRoad  # noqa: E402
 
 SCREEN = "1280x800x24"
-POPUP_SIZE = (705, 470)
-ACCOUNT_FIELD = (539, 205)   # in the login popup, once the form is loaded
-FIRST_SERVER = (124, 218)
-LOGIN_BUTTON = (507, 345)    # gold on the form (red > 180, green > 140), dark on the server list
 DEMO_PLATFORM = os.path.join(ROOT, "tools", "demo-platform", "server.py")
 # The bare window with the web process's sandbox on (bubblewrap), beside floor-nocomp without it; both draw
 # without compositing, as our client does without a GPU.
@@ -75,24 +74,12 @@ def wait_for(predicate, timeout, what, interval=0.02):
     raise RuntimeError("timed out waiting for " + what)
 
 
-class XDriver:
-    """xdotool and pixel reads on the bench's display."""
+class XDriver(launcher_road.Screen):
+    """The tests' driver of the bench's display, and the bench's own pixel watcher (vx-xbench)."""
 
     def __init__(self, env, xbench):
-        self.env, self.xbench = env, xbench
-
-    def windows(self, pid):
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True,
-                           text=True, env=self.env)
-        return [int(w) for w in r.stdout.split()]
-
-    def geometry(self, window):
-        try:
-            out = run("xdotool", "getwindowgeometry", "--shell", str(window), env=self.env)
-        except subprocess.CalledProcessError:
-            return None  # gone meanwhile
-        v = dict(line.split("=", 1) for line in out.split())
-        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+        super().__init__(env)
+        self.xbench = xbench
 
     def find_window(self, pid, test):
         for w in self.windows(pid):
@@ -100,23 +87,6 @@ class XDriver:
             if g and test(g):
                 return w, g
         return None
-
-    def pixel(self, x, y):
-        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
-                             check=True, capture_output=True, env=self.env).stdout
-        return tuple(out[:3])
-
-    def move(self, x, y):
-        run("xdotool", "mousemove", "--sync", str(x), str(y), env=self.env)
-
-    def click(self):
-        run("xdotool", "click", "1", env=self.env)
-
-    def type(self, text):
-        run("xdotool", "type", "--delay", "30", text, env=self.env)
-
-    def key(self, name):
-        run("xdotool", "key", name, env=self.env)
 
 
 # ---------------------------------------------------------------------------------- demo platform
@@ -141,9 +111,6 @@ class DemoPlatform:
 
     def requested(self, prefix):
         return any(line.startswith(prefix) for line in self.get("requests").splitlines())
-
-    def logins(self):
-        return json.loads(self.get("login/state"))["logins"]
 
     def stop(self):
         self.process.terminate()
@@ -207,24 +174,23 @@ class Road:
             raise RuntimeError("the login form did not show")
         self.t["login_form"] = float(out)
 
-    def log_in(self):
-        x, y, _, _ = self.popup()
-        time.sleep(0.5)  # the form's script focuses nothing; the field takes clicks once it is laid out
-        self.x.move(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-        self.x.click()
-        self.x.type("player1")
-        self.x.key("Return")
-        wait_for(self.platform.logins, 20, "the login")
-        wait_for(lambda: self.x.pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])[0] <= 180, 30, "the server list")
-        time.sleep(1.0)  # the cards take their places
+    @property
+    def road(self):
+        """The steps of the tests' road, on the bench's display."""
+        return LauncherRoad(self.x, self.platform.get, lambda: [self.process.pid], process=self.process,
+                            failure=RuntimeError)
+
+    def log_in(self, account="player1"):
+        self.road.log_in(account)
 
     def choose_server(self):
-        """Clicks the first server card; answers the CPU ticks of the tree just before the click."""
-        x, y, _, _ = self.popup()
-        self.x.move(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        """Clicks the first server card once the list shows its cards; answers the CPU ticks of the tree just
+        before the click."""
+        self.road.wait_for_server_list()
+        self.x.move(*self.road.on_popup(*FIRST_SERVER))
         ticks = cpu_ticks(peers.tree([self.process.pid], peers.MARK, self.tag))
         self.t["click"] = time.monotonic()
-        self.x.click()
+        self.x.run("xdotool", "click", "1")
         return ticks
 
     def wait_game(self, timeout):

@@ -1,6 +1,6 @@
 """The road from the launcher's start to the game, for the tests that need the game running: the launcher
-against the demo platform on a real X server, a login, a server, then the main window and its game frame;
-and what those tests read about windows and processes."""
+against the demo platform on a real X server, a login, a server, then the main window and its game frame (the
+steps of launcher_road.LauncherRoad); and what those tests read about windows and processes."""
 import os
 import re
 import shutil
@@ -8,19 +8,16 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+from launcher_road import BOX_CANCEL, BOX_OK, BOX_SIZE, POPUP_SIZE, LauncherRoad, Screen
+from xdriver import Program, Screenshot, click, geometry, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
-ACCOUNT_FIELD = (539, 205)  # in the login popup
-FIRST_SERVER = (124, 218)
-LOGIN_BUTTON = (507, 345)
 TITLE_TEXT = (255, 243, 205)
 
 
@@ -151,19 +148,11 @@ class GameRoadCase(unittest.TestCase):
         return [line for line in self.requests() if line.split("\t")[0].startswith(prefix)]
 
     def popup(self):
-        def find():
-            for window in visible_windows(self.launcher.process.pid):
-                try:
-                    if geometry(window)[2:] == (705, 470):
-                        return window
-                except subprocess.CalledProcessError:
-                    pass  # gone meanwhile
-            return None
-        return wait_for(find, timeout=30, what="the login popup")
+        return self.road.popup()
 
     def start_and_play(self):
         try:
-            self.road()
+            self.road_to_the_game()
         except AssertionError:
             # What the screen showed goes next to the failure.
             shot = os.path.join(tempfile.gettempdir(), f"vx-{self.id().rsplit('.', 1)[-1]}.png")
@@ -183,43 +172,36 @@ class GameRoadCase(unittest.TestCase):
                 pass  # ended meanwhile
         return None
 
-    def road(self):
+    def road_to_the_game(self):
         self.log_in()
         self.pick_server()
 
-    def start_launcher(self):
-        """Starts the launcher and waits for the login form on screen."""
+    def launch(self):
+        """Starts the launcher, as its desktop entry does, with the road it takes."""
         self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
         self.pids.append(self.launcher.process.pid)
+        self.road = LauncherRoad(Screen(), self.platform.control, lambda: [self.launcher.process.pid],
+                                 process=self.launcher.process)
+
+    def start_launcher(self):
+        """Starts the launcher and waits for the login form on screen."""
+        self.launch()
         self.popup()
         wait_for(lambda: self.page_requests("/login/mac/"), timeout=30, what="the login page")
-        wait_for(lambda: self.login_button_shown(True), timeout=30, what="the login form")
+        self.road.wait_for_form()
 
     def log_in(self):
         self.start_launcher()
-        time.sleep(0.5)
-        popup_x, popup_y, _, _ = geometry(self.popup())
-        click(popup_x + ACCOUNT_FIELD[0], popup_y + ACCOUNT_FIELD[1])
-        run("xdotool", "type", "--delay", "30", "player1")
-        key("Return")
-        wait_for(lambda: self.platform.state("login")["logins"], timeout=20, what="the login")
-        wait_for(lambda: self.login_button_shown(False), timeout=30, what="the server list")
-        time.sleep(1)
+        self.road.log_in("player1")
 
     def pick_server(self):
-        popup_x, popup_y, _, _ = geometry(self.popup())
-        click(popup_x + FIRST_SERVER[0], popup_y + FIRST_SERVER[1])
-        wait_for(lambda: self.load_beacons(), timeout=40, what="the game page")
+        self.road.pick_server()
         self.frame_pid = wait_for(lambda: self.frame_process(), what="the frame process")
-        self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                          if geometry(w)[2] > 705), None), what="the main window")
-        time.sleep(0.5)
+        self.main = self.road.main_window()
+        self.road.wait_for_game_drawn(self.main)
 
     def login_button_shown(self, shown):
-        # The form's gold login button, where the list shows dark cards.
-        x, y, _, _ = geometry(self.popup())
-        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
-        return (red > 180 and green > 140) == shown
+        return self.road.form_shown() == shown
 
     def beacons(self, event):
         return [b for b in self.platform.state("game")["beacons"] if b["event"] == event]
@@ -267,7 +249,7 @@ class GameRoadCase(unittest.TestCase):
     def main_window(self):
         def wide(window):
             try:
-                return geometry(window)[2] > 705
+                return geometry(window)[2] > POPUP_SIZE[0]
             except subprocess.CalledProcessError:
                 return False  # gone meanwhile
         return next((w for w in visible_windows(self.launcher.process.pid) if wide(w)), None)
@@ -275,7 +257,7 @@ class GameRoadCase(unittest.TestCase):
     def boxes(self, pid=None):
         def sized(window):
             try:
-                return geometry(window)[2:] == (258, 112)
+                return geometry(window)[2:] == BOX_SIZE
             except subprocess.CalledProcessError:
                 return False  # gone meanwhile
         return [w for w in visible_windows(pid or self.launcher.process.pid) if sized(w)]
@@ -283,7 +265,7 @@ class GameRoadCase(unittest.TestCase):
     def answer_box(self, ok):
         box = wait_for(lambda: next(iter(self.boxes()), None), what="the message box")
         x, y, _, _ = geometry(box)
-        click(x + (85 if ok else 177), y + 84)
+        click(x + (BOX_OK if ok else BOX_CANCEL)[0], y + BOX_OK[1])
 
     def assert_box_owned_by(self, box, owner):
         """The box belongs to its owner: transient for it, modal, without a taskbar button, above it."""
@@ -302,6 +284,11 @@ class GameRoadCase(unittest.TestCase):
         """The box is owned by the main window, above it, and has the focus."""
         self.assert_box_owned_by(box, self.main)
         wait_for(lambda: active_window() == box, what="the box with the focus")
+
+    def cleaning_ended(self):
+        """Waits for the end of the cache cleaning whose folder line was read last: the main window lets the web
+        data go once the cleaning is done (nothing else can use it in the middle of one)."""
+        wait_for(lambda: self.debug_line("web data: let go"), timeout=30, what="the end of the cache cleaning")
 
     def debug_line(self, prefix):
         while True:

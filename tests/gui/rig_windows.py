@@ -11,14 +11,14 @@ from xdriver import Program, run
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def write_hotkey_settings(gallery, env):
-    """The settings file the gallery reads in this environment, with F10 as the boss key and F11 for full
-    screen."""
+def write_hotkey_settings(gallery, env, fullscreen="F11"):
+    """The settings file the gallery reads in this environment, with F10 as the boss key and `fullscreen` for
+    full screen."""
     path = subprocess.run([gallery, "settings-path"], env=env, check=True, capture_output=True,
                           text=True).stdout.strip()
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="") as f:
-        f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=F11\r\n")
+        f.write(f"[Setting]\r\nscreentoggle=F10\r\nfullscreen={fullscreen}\r\n")
 
 
 def active_x11_window():

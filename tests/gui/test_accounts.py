@@ -8,20 +8,16 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-from xdriver import (Program, Screenshot, click, geometry, key, run, send_client_message, visible_windows,
-                     wait_for)
+from launcher_road import BOX_SIZE, LauncherRoad, Screen
+from xdriver import Program, click, geometry, key, run, send_client_message, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
-ACCOUNT_FIELD = (539, 205)  # in the login popup
-FIRST_SERVER = (124, 218)
-LOGIN_BUTTON = (507, 345)
 
 
 def mapped(window):
@@ -36,29 +32,21 @@ def children(pid):
 class Copy:
     """One start of the launcher; its main window once it has one."""
 
-    def __init__(self, env, *arguments):
+    def __init__(self, env, platform, *arguments):
         self.program = Program(LAUNCHER, *arguments, env=env, capture_stderr=True)
         self.pid = self.program.process.pid
+        self.road = LauncherRoad(Screen(), platform.control, lambda: [self.pid], process=self.program.process)
         self.main = None
 
-    def popup(self):
-        def find():
-            ended = self.program.process.poll()
-            if ended is not None:
-                raise AssertionError(f"the start ended with code {ended} instead of showing the login popup")
-            for window in visible_windows(self.pid):
-                try:
-                    if geometry(window)[2:] == (705, 470):
-                        return window
-                except subprocess.CalledProcessError:
-                    pass  # gone meanwhile
-            return None
-        return wait_for(find, timeout=30, what="the login popup")
+    def debug_lines(self, prefix):
+        return [line for line in list(self.program.error_lines.queue) if line.startswith(prefix)]
 
-    def form_shown(self, shown):
-        x, y, _, _ = geometry(self.popup())
-        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
-        return (red > 180 and green > 140) == shown
+    def cleaning_ended(self):
+        """Whether the copy's cache cleaning is done: it lets the web data go after its folder line (nothing
+        else can use the web data in the middle of a cleaning)."""
+        lines = list(self.program.error_lines.queue)
+        start = next((i for i, line in enumerate(lines) if line.startswith("临时文件夹路径为:")), None)
+        return start is not None and any(line.startswith("web data: let go") for line in lines[start:])
 
     def kill(self):
         for child in children(self.pid):
@@ -86,25 +74,15 @@ class SeveralAccountsTest(unittest.TestCase):
         """Starts a copy and plays the first server with `account`: logs in on the form (the form must be there:
         no login carried over from another copy), or, `logged_in`, finds the login kept and the server list at
         once. Waits for the game page of that account."""
-        copy = Copy(self.env, "1")
+        copy = Copy(self.env, self.platform, "1")
         self.copies.append(copy)
-        copy.popup()
+        copy.road.popup()
         if not logged_in:
-            wait_for(lambda: copy.form_shown(True), timeout=30, what=f"the login form for {account}")
-            time.sleep(0.5)
-            x, y, _, _ = geometry(copy.popup())
-            click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-            run("xdotool", "type", "--delay", "30", account)
-            key("Return")
-        wait_for(lambda: copy.form_shown(False), timeout=30, what=f"the server list of {account}")
-        time.sleep(1)
-        before = len(self.loads())
-        x, y, _, _ = geometry(copy.popup())
-        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-        wait_for(lambda: len(self.loads()) > before, timeout=40, what=f"the game page of {account}")
+            copy.road.log_in(account)
+        copy.road.wait_for_server_list()
+        self.assertEqual(copy.road.pick_server()["account"], account)
         self.assertEqual(self.loads()[-1]["account"], account)
-        copy.main = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] > 705), None),
-                             what="the main window")
+        copy.main = copy.road.main_window()
         return copy
 
     def refresh(self, copy):
@@ -123,12 +101,7 @@ class SeveralAccountsTest(unittest.TestCase):
     @staticmethod
     def tray_menu(copy, item):
         """Picks item 0 (隐藏/显示), 1 (清理缓存) or 2 (退出) of the copy's own tray icon's menu."""
-        icon = wait_for(lambda: next((w for w in visible_windows(copy.pid) if geometry(w)[2] <= 32), None),
-                        what="the copy's tray icon")
-        x, y, w, h = geometry(icon)
-        run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
-        time.sleep(0.7)
-        click(x + w // 2 - 100, y + h // 2 + (29, 55, 80)[item])  # the menu opens at the pointer
+        copy.road.tray_menu(item)
 
     def test_two_accounts_one_boss_key_and_ways_back(self):
         first = self.play("alice")
@@ -146,7 +119,7 @@ class SeveralAccountsTest(unittest.TestCase):
         # A start while every copy is hidden brings them back and starts nothing more.
         key("F10")
         wait_for(lambda: self.states() == [False, False], what="both copies hidden")
-        third = Copy(self.env, "1")
+        third = Copy(self.env, self.platform, "1")
         self.assertEqual(third.program.process.wait(20), 0)
         wait_for(lambda: self.states() == [True, True], what="both copies shown by a new start")
 
@@ -156,10 +129,13 @@ class SeveralAccountsTest(unittest.TestCase):
             self.assertEqual(toggle.returncode, 0, toggle.stderr)
             wait_for(lambda: self.states() == expected, what=f"--toggle: {expected}")
 
-        # The copy that holds the keys is killed: the other one takes them over.
+        # The copy that holds the keys is killed: the other one takes them over, and then finds the killed
+        # copy's socket left behind.
         first.kill()
         self.copies.remove(first)
-        time.sleep(1.5)  # the remaining copy takes the keys within a second of the holder's end
+        wait_for(lambda: [line for line in second.debug_lines("copies: removed ")
+                          if line.endswith(f"/{first.pid}, whose copy has ended")],
+                 what="the remaining copy taking the keys")
         key("F10")
         wait_for(lambda: not mapped(second.main), what="F10 hiding the remaining copy once the holder is gone")
         key("F10")
@@ -180,7 +156,7 @@ class SeveralAccountsTest(unittest.TestCase):
         cleaned = lambda copy: [line for line in list(copy.program.error_lines.queue) if line.startswith("开始清理")]
         self.tray_menu(second, 1)
         wait_for(lambda: cleaned(second), timeout=30, what="the second copy's cleaning")
-        time.sleep(2)
+        wait_for(second.cleaning_ended, timeout=30, what="the end of the second copy's cleaning")
         self.assertEqual(cleaned(second)[0], f"开始清理{cache}文件夹")
         self.assertEqual([line for line in cleaned(second) if not line.startswith(f"开始清理{cache}")], [])
         self.assertEqual(cleaned(first), [])
@@ -189,7 +165,7 @@ class SeveralAccountsTest(unittest.TestCase):
         # The first copy quits from its tray; the second is killed and leaves its slot's lock behind. Started
         # again, the copies find both accounts, each in its slot.
         self.tray_menu(first, 2)
-        wait_for(lambda: any(geometry(w)[2:] == (258, 112) for w in visible_windows(first.pid)),
+        wait_for(lambda: any(geometry(w)[2:] == BOX_SIZE for w in visible_windows(first.pid)),
                  what="the quit question")
         key("Return")
         self.assertEqual(first.program.process.wait(30), 0)
@@ -220,7 +196,7 @@ class SeveralAccountsTest(unittest.TestCase):
         wait_for(lambda: self.states() == [True], what="the copy back after F10")
         self.tray_menu(copy, 0)
         wait_for(lambda: self.states() == [False], what="the copy hidden from its tray")
-        started = Copy(self.env, "1")
+        started = Copy(self.env, self.platform, "1")
         self.assertEqual(started.program.process.wait(20), 0)
         started.program.close()
         wait_for(lambda: self.states() == [True], what="the copy shown by a new start")

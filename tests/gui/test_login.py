@@ -12,6 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
+from launcher_road import ACCOUNT_FIELD_EDGE, PASSWORD_FIELD_EDGE
 from xdriver import Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
@@ -35,6 +36,7 @@ PAGE_WAIT = 30  # seconds for the web view to start, load or submit a page
 ACCOUNT_FIELD = (530, 120)
 PASSWORD_FIELD = (530, 172)
 LOGIN_BUTTON = (507, 261)
+FOCUS_EDGES = {ACCOUNT_FIELD: ACCOUNT_FIELD_EDGE, PASSWORD_FIELD: PASSWORD_FIELD_EDGE}  # on the popup
 HINT = (361, 64, 330, 22)  # the line above the fields, where the page says why a login failed
 AD_FRAME = (150, 170)  # the advertisement that sends the whole window to its own page on a click
 PARTNER_BUTTON = (622, 316)  # 合作账号, in the form's last line
@@ -182,7 +184,21 @@ class LoginWindowTest(unittest.TestCase):
         return any(r > 200 and r > g + 80 and r > b + 80 for r, g, b in zip(hint[0::3], hint[1::3], hint[2::3]))
 
     def type_into(self, login, field, *keys):
+        """Clicks a field of the form and types once its border shows the focus: keys typed before the field
+        has it go nowhere."""
         login.click_page(*field)
+        self.type_once_focused(login, field, *keys)
+
+    def type_next(self, login, field, *keys):
+        """Moves on with Tab from the field just typed into: the browser hands keys to the page in order, where
+        a click could overtake those still on their way (the account then lost its last letter)."""
+        key("Tab")
+        self.type_once_focused(login, field, *keys)
+
+    @staticmethod
+    def type_once_focused(login, field, *keys):
+        edge_x, edge_y = FOCUS_EDGES[field]
+        wait_for(lambda: is_gold(login.page_pixel(edge_x, edge_y - PAGE_TOP)), what="the field's focus")
         key(*keys)
 
     def test_splash_and_popup_show_the_login_page_and_move_and_minimise_together(self):
@@ -261,7 +277,7 @@ class LoginWindowTest(unittest.TestCase):
         first = Login(self, self.env)
         first.wait_for_form()
         self.type_into(first, ACCOUNT_FIELD, "h", "e", "r", "o")
-        self.type_into(first, PASSWORD_FIELD, "p", "w")
+        self.type_next(first, PASSWORD_FIELD, "p", "w")
         click(*first.on_page(*LOGIN_BUTTON))
         first.wait_for_server_list(self.background)
         first.click_page(*server_card(1))
@@ -279,7 +295,7 @@ class LoginWindowTest(unittest.TestCase):
         login.wait_for_form()
         self.assertFalse(self.shows_error(login))
         self.type_into(login, ACCOUNT_FIELD, "h", "e", "r", "o")
-        self.type_into(login, PASSWORD_FIELD, "w", "r", "o", "n", "g", "Return")
+        self.type_next(login, PASSWORD_FIELD, "w", "r", "o", "n", "g", "Return")
         wait_for(lambda: self.platform.state("login")["refused"] == 1, timeout=PAGE_WAIT, what="the refused login")
         wait_for(lambda: self.shows_error(login), timeout=PAGE_WAIT, what="the page's message")
         login.wait_for_form()

@@ -8,11 +8,11 @@ import time
 import unittest
 from pathlib import Path
 
-from game_road import (FIRST_SERVER, LAUNCHER, GameRoadCase, alive, child_names, children, is_mapped, screen_size,
+from game_road import (LAUNCHER, GameRoadCase, alive, child_names, children, is_mapped, screen_size,
                        window_name, wm_state)
+from launcher_road import FIRST_SERVER, POPUP_SIZE
 from sni import Bus
-from xdriver import (Program, Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for,
-                     window_class)
+from xdriver import Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for, window_class
 
 HOLD_SETTINGS_FILE = os.environ["VX_HOLD_SETTINGS_FILE"]
 PACKAGED_APPLICATIONS = Path(os.environ["VX_PACKAGED_APPLICATIONS"])
@@ -49,10 +49,10 @@ class MainWindowTest(GameRoadCase):
         wait_for(lambda: [b["code"] for b in self.beacons("keydown")][-3:] == ["Space", "ArrowRight", "KeyA"],
                  what="the keys in the game")
         # Refresh loads the game address again; a clicked link is written to the debug channel.
-        pages = self.platform.state("game")["pages"]
+        pages, loads = self.platform.state("game")["pages"], len(self.load_beacons())
         click(*self.title_button(428 - 25))
         wait_for(lambda: self.platform.state("game")["pages"] > pages, what="the game page again")
-        time.sleep(1.5)
+        wait_for(lambda: len(self.load_beacons()) > loads, what="the game page loaded again")
         click(x + w // 2, y + h - 14)
         line = wait_for(lambda: self.debug_line("单击事件:"), what="the click line")
         self.assertTrue(line.endswith("#rules"), line)
@@ -60,7 +60,7 @@ class MainWindowTest(GameRoadCase):
         click(*self.title_button(349 - 40))
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
         pages = self.platform.state("game")["pages"]
-        time.sleep(1)
+        self.cleaning_ended()  # the mask over the window is gone
         click(*self.title_button(428 - 25))
         wait_for(lambda: self.platform.state("game")["pages"] > pages, what="the game page after cleaning")
         self.assertEqual(self.platform.state("game")["refused"], 0)
@@ -106,17 +106,10 @@ class MainWindowTest(GameRoadCase):
         self.wait_geometry(self.maximised(), "the maximised layout after a double click")
 
     def tray_icon(self):
-        # An open menu has a small helper window of its own, off the screen.
-        return wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)
-                                     if geometry(w)[2] <= 32 and geometry(w)[0] >= 0), None), what="the tray icon")
+        return self.road.tray_icon()
 
     def tray_menu(self, item):
-        x, y, w, h = geometry(self.tray_icon())
-        click_button = ["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3"]
-        run(*click_button)
-        time.sleep(0.7)
-        # The menu opens at the pointer, 130 pixels to its left.
-        click(x + w // 2 - 100, y + h // 2 + (29, 55, 80)[item])
+        self.road.tray_menu(item)
 
     def test_tray(self):
         self.start_and_play()
@@ -131,20 +124,27 @@ class MainWindowTest(GameRoadCase):
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
 
     def tray_click(self, button):
-        x, y, w, h = geometry(self.tray_icon())
-        run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", str(button))
+        self.road.click_tray(button)
+
+    def tray_click_that_changes_nothing(self, button):
+        """A click on the tray icon that must leave the window as it is, then Escape for a menu it opened.
+        Nothing shows that a click changed nothing, and over a full-screen window no menu of the icon's can be
+        awaited either: the program gets the time a click takes to arrive, and the menu the time to open."""
+        self.tray_click(button)
         time.sleep(0.7)
+        key("Escape")
+        time.sleep(0.5)
 
     def test_the_tray_keeps_the_window_as_it_is(self):
         self.start_and_play()
         # Hidden by the boss key: the right click and the cache cleaning leave it hidden, the menu shows it.
         key("F10")
         wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
-        self.tray_click(3)
-        key("Escape")
+        self.road.open_tray_menu()
+        self.road.close_tray_menu()
         self.tray_menu(1)  # 清理缓存
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
-        time.sleep(0.5)
+        self.cleaning_ended()
         self.assertFalse(is_mapped(self.main), "the tray revealed the hidden window")
         self.tray_menu(0)  # 隐藏/显示(F10)
         wait_for(lambda: is_mapped(self.main), what="shown from the tray menu")
@@ -157,9 +157,7 @@ class MainWindowTest(GameRoadCase):
         click(*self.title_button(86))
         wait_for(lambda: "window state: Iconic" in wm_state(self.main), what="minimised")
         for button in (1, 3):
-            self.tray_click(button)
-            key("Escape")
-            time.sleep(0.5)
+            self.tray_click_that_changes_nothing(button)
             self.assertIn("window state: Iconic", wm_state(self.main), f"minimised after tray button {button}")
         key("F10")  # after the minimise button the boss key restores
         wait_for(lambda: "window state: Normal" in wm_state(self.main), what="restored")
@@ -168,9 +166,7 @@ class MainWindowTest(GameRoadCase):
         width, height = screen_size()
         self.wait_geometry((0, 0, width, height), "full screen")
         for button in (1, 3):
-            self.tray_click(button)
-            key("Escape")
-            time.sleep(0.5)
+            self.tray_click_that_changes_nothing(button)
             self.assertEqual(geometry(self.main), (0, 0, width, height), f"full screen after tray button {button}")
         # The menu's exit on a hidden window asks without showing the window.
         key("F10")
@@ -260,12 +256,12 @@ class MainWindowTest(GameRoadCase):
         window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--class", "Xmessage").split()[0])
         run("xdotool", "windowactivate", "--sync", str(window))
         key("F11")  # full screen only for the window in front: nothing happens
-        time.sleep(1.5)
-        self.assertEqual(geometry(self.main), self.maximised())
         key("F10")  # the boss key works whatever is in front
         wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
         key("F10")
         wait_for(lambda: is_mapped(self.main), what="shown by the boss key")
+        # Handled before the boss key, F11 left the layout as it was.
+        self.assertEqual(geometry(self.main), self.maximised())
         # After the window's own minimise button the boss key brings the window back in its layout.
         click(*self.title_button(86))
         wait_for(lambda: "window state: Iconic" in run("xprop", "-id", str(self.main), "WM_STATE"), what="minimised")
@@ -283,17 +279,17 @@ class MainWindowTest(GameRoadCase):
         keys = len(self.beacons("keydown"))
         click(x + w // 2, y + h // 2)
         key("a")
+        # Nothing says that a click or a key did not arrive: the page gets the time it takes a key to arrive.
         time.sleep(0.5)
         self.assert_box_owned_by(box, self.main)
         self.assertEqual(len(self.beacons("keydown")), keys, "no key reaches the game while the box is open")
-        # More clicks on close stack no second box.
+        # More clicks on close stack no second box (the full-screen key after the click shows it was handled).
         click(*self.title_button(28))
-        time.sleep(0.7)
-        self.assertEqual(self.boxes(), [box])
         # The full-screen hotkey works with the box in front, and the box stays above the window.
         key("F11")
         width, height = screen_size()
         self.wait_geometry((0, 0, width, height), "full screen with the box in front")
+        self.assertEqual(self.boxes(), [box])
         self.assert_box_owned_by(box, self.main)
         subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-box-over-owner.png")])
         key("F11")
@@ -306,33 +302,20 @@ class MainWindowTest(GameRoadCase):
         wait_for(lambda: not self.boxes(), what="the box to go")
         self.assertTrue(alive(self.launcher.process.pid))
 
-    def menu_text_darkness(self):
-        """How dark the darkest pixel of each of the open tray menu's three labels is (0 to 765)."""
-        x, y, w, h = geometry(self.tray_icon())
-
-        def measure():
-            shot = Screenshot()
-            rows = [sorted(sum(shot.pixel(px, py)) for px in range(x + w // 2 - 125, x + w // 2 - 20)
-                           for py in range(y + h // 2 + row - 6, y + h // 2 + row + 6)) for row in (29, 55, 80)]
-            # Drawn once the menu's light background lies behind all three labels.
-            return [765 - row[0] for row in rows] if all(row[len(row) // 2] > 700 for row in rows) else None
-        return wait_for(measure, what="the tray menu drawn")
-
     def test_the_tray_menu_while_a_box_is_open(self):
         self.start_and_play()
         click(*self.title_button(28))
         box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
         # The menu opens with its exit greyed; choosing it asks nothing more.
-        self.tray_click(3)
-        shown, cleaning, leaving = self.menu_text_darkness()
+        shown, cleaning, leaving = self.road.open_tray_menu()
         subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-menu-over-box.png")])
         self.assertLess(leaving, shown - 150, "the exit greyed")
         self.assertLess(abs(cleaning - shown), 60, "the other two alike")
-        key("Escape")
+        self.road.close_tray_menu()
         self.tray_menu(2)  # 退出
-        time.sleep(0.7)
+        # A greyed entry leaves the menu open: closed again, the program has handled the click.
+        self.road.close_tray_menu()
         self.assertEqual(self.boxes(), [box])
-        key("Escape")
         # The cache is cleaned under the mask, after which the box has the focus again.
         self.tray_menu(1)  # 清理缓存
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
@@ -483,6 +466,7 @@ class MainWindowTest(GameRoadCase):
         self.assert_box_owned_by(box, splash)
         games = len(self.page_requests("/game/play_gamecode"))
         click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
+        # Nothing says that a click went nowhere: the list gets the time a page takes to ask for the game.
         time.sleep(1.5)
         self.assertEqual(len(self.page_requests("/game/play_gamecode")), games)
         self.assertEqual(self.boxes(), [box])
@@ -498,10 +482,10 @@ class MainWindowTest(GameRoadCase):
         open(hold, "w").close()
         self.env.update(LD_PRELOAD=HOLD_SETTINGS_FILE, VX_HOLD_FILE=hold)
         self.platform.control("login?to_game=1")
-        self.launcher = Program(LAUNCHER, "1", env=self.env, capture_stderr=True)
-        self.pids.append(self.launcher.process.pid)
+        self.launch()
         self.popup()
-        wait_for(lambda: not self.sized_windows((705, 470)), timeout=30, what="the login to end")
+        wait_for(lambda: not self.sized_windows(POPUP_SIZE), timeout=30, what="the login to end")
+        # Nothing says that the start waits: the program gets the time it would take to show the game.
         time.sleep(1.5)
         # No main window and no game while the settings are not there yet.
         self.assertEqual(self.page_requests("/game/play_gamecode"), [])
@@ -522,9 +506,11 @@ class MainWindowTest(GameRoadCase):
         self.start_and_play()
         click(*self.title_button(28))
         self.answer_box(ok=False)
-        time.sleep(0.5)
-        self.assertTrue(alive(self.launcher.process.pid) and alive(self.frame_pid))
+        wait_for(lambda: not self.boxes(), what="the box to go")
+        # The next close asks again: the program handled the answer and goes on with its frame.
         click(*self.title_button(28))
+        wait_for(lambda: self.boxes(), what="the box again")
+        self.assertTrue(alive(self.launcher.process.pid) and alive(self.frame_pid))
         self.answer_box(ok=True)
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")

@@ -12,6 +12,7 @@ import tempfile
 import time
 import unittest
 
+from rig_windows import write_hotkey_settings
 from sni import Bus
 from xdriver import Program, key
 
@@ -33,11 +34,7 @@ class PortalDialectTest(unittest.TestCase):
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"), XDG_SESSION_TYPE="wayland")
         env.pop("DIDUDA_VX_BRANDING", None)
         self.env = self.bus.env(env)
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=Ctrl+Shift+A\r\n")
+        write_hotkey_settings(GALLERY, self.env, fullscreen="Ctrl+Shift+A")
         self.log = os.path.join(self.home, "portal.log")
         self.portal = None
 

@@ -10,6 +10,7 @@ import unittest
 
 from gi.repository import GLib
 
+from rig_windows import write_hotkey_settings
 from sni import Bus
 from xdriver import Program
 
@@ -29,11 +30,7 @@ class PortalSignalTest(unittest.TestCase):
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"), XDG_SESSION_TYPE="wayland")
         env.pop("DIDUDA_VX_BRANDING", None)
         self.env = self.bus.env(env)
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=Ctrl+Shift+A\r\n")
+        write_hotkey_settings(GALLERY, self.env, fullscreen="Ctrl+Shift+A")
         self.portal = subprocess.Popen([sys.executable, os.path.join(HERE, "fake_portal.py")], env=self.env,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(self.stop_portal)

@@ -9,21 +9,17 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 from game_road import descendants, web_processes
-from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for
+from launcher_road import LauncherRoad, Screen
+from xdriver import Program, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
 from demo_platform import DemoPlatform, launcher_environment  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
-POPUP_SIZE = (705, 470)
-ACCOUNT_FIELD = (539, 205)  # in the login popup
-FIRST_SERVER = (124, 218)
-LOGIN_BUTTON = (507, 345)
 NAMESPACES = ("pid", "net", "mnt", "uts")
 # What the browser engine asks of bubblewrap for a page's process (it asks for no user namespace).
 SYS = ("/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices")
@@ -73,35 +69,17 @@ class WebSandboxTest(unittest.TestCase):
                 pass
         program.close()
 
-    def popup(self, program):
-        def find():
-            for window in visible_windows(program.process.pid):
-                try:
-                    if geometry(window)[2:] == POPUP_SIZE:
-                        return window
-                except subprocess.CalledProcessError:
-                    pass  # gone meanwhile
-            return None
-        return wait_for(find, timeout=30, what="the login popup")
+    def road(self, program):
+        return LauncherRoad(Screen(), self.platform.control, lambda: [program.process.pid])
 
-    def form_shown(self, program, shown):
-        x, y, _, _ = geometry(self.popup(program))
-        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
-        return (red > 180 and green > 140) == shown
+    def popup(self, program):
+        return self.road(program).popup()
 
     def play(self, program):
         """Logs in, picks the first server and answers the game frame's process once the game page loaded."""
-        wait_for(lambda: self.form_shown(program, True), timeout=30, what="the login form")
-        time.sleep(0.5)
-        x, y, _, _ = geometry(self.popup(program))
-        click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-        run("xdotool", "type", "--delay", "30", "sandboxed")
-        key("Return")
-        wait_for(lambda: self.form_shown(program, False), timeout=30, what="the server list")
-        time.sleep(1)
-        x, y, _, _ = geometry(self.popup(program))
-        click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-        wait_for(lambda: self.platform.state("game")["beacons"], timeout=40, what="the game page")
+        road = self.road(program)
+        road.log_in("sandboxed")
+        road.pick_server()
         return wait_for(lambda: next((p for p in descendants(program.process.pid)
                                       if "-frameWnd=" in Path(f"/proc/{p}/cmdline").read_text(errors="replace")),
                                      None), what="the game frame's process")
@@ -141,7 +119,7 @@ class WebSandboxTest(unittest.TestCase):
             with self.subTest(value=value):
                 self.env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = value
                 program = self.start()
-                wait_for(lambda: self.form_shown(program, True), timeout=30, what="the login form")
+                self.road(program).wait_for_form()
                 self.assert_confined(program.process.pid, confined)
                 self.assertEqual(self.off_lines(program), said)
                 self.end(program)
@@ -150,7 +128,7 @@ class WebSandboxTest(unittest.TestCase):
         if os.geteuid() != 0 or not has_sys_admin():
             self.skipTest("needs root with CAP_SYS_ADMIN to take that right away")
         program = self.start(*WITHOUT_SYS_ADMIN)
-        wait_for(lambda: self.form_shown(program, True), timeout=30, what="the login form")
+        self.road(program).wait_for_form()
         self.assertIsNone(program.process.poll(), "the launcher ended")
         self.assert_confined(program.process.pid, False)
         self.assertEqual(self.off_lines(program),

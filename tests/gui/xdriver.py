@@ -41,8 +41,9 @@ def send_client_message(window, name, data=()):
     x11.XCloseDisplay(display)
 
 
-def run(*args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+def run(*args, env=None):
+    """A command's standard output; `env` names another display than this process's own."""
+    return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
 
 
 def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
@@ -55,14 +56,15 @@ def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def visible_windows(pid):
+def visible_windows(pid, env=None):
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                            capture_output=True, text=True)
+                            capture_output=True, text=True, env=env)
     return [int(line) for line in result.stdout.split()]
 
 
-def geometry(window):
-    values = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", str(window)).split())
+def geometry(window, env=None):
+    values = dict(line.split("=", 1)
+                  for line in run("xdotool", "getwindowgeometry", "--shell", str(window), env=env).split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
@@ -94,14 +96,14 @@ def key(*names):
 
 
 class Screenshot:
-    """The whole screen as RGB bytes."""
+    """The whole screen as RGB bytes (of the display of `env`, this process's own when None)."""
 
-    def __init__(self):
-        info = run("xwininfo", "-root")
+    def __init__(self, env=None):
+        info = run("xwininfo", "-root", env=env)
         self.width = int(info.split("Width:")[1].split()[0])
         self.height = int(info.split("Height:")[1].split()[0])
         self.pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                                     check=True, capture_output=True).stdout
+                                     check=True, capture_output=True, env=env).stdout
 
     def pixel(self, x, y):
         at = (y * self.width + x) * 3

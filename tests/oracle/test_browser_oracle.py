@@ -35,6 +35,7 @@ sys.path.insert(0, str(HERE.parent / "gui"))
 sys.path.insert(0, str(HERE.parent / "demo-platform"))
 from demo_platform import DemoPlatform  # noqa: E402
 from recorder import Recorder  # noqa: E402
+from launcher_road import BOX_OK, BOX_SIZE, POPUP_SIZE, LauncherRoad, Screen  # noqa: E402
 from xdriver import Program, Screenshot, click, geometry, key, run, visible_windows, wait_for  # noqa: E402
 
 LAUNCHER = os.environ["VX_LAUNCHER"]
@@ -42,15 +43,8 @@ BARE_WINDOW = os.environ["VX_BARE_WINDOW"]
 GI_PYTHON = os.environ.get("VX_GI_PYTHON", "/usr/bin/python3")  # a Python with GTK, for the clipboard owner
 SHARED_MEMORY_OPTION = {"JSC_useSharedArrayBuffer": "1"}
 
-# The launcher's login popup (as tests/gui/test_main_window.py knows it).
-POPUP_SIZE = (705, 470)
-ACCOUNT_FIELD = (539, 205)
-LOGIN_BUTTON = (507, 345)
-FIRST_SERVER = (124, 218)
 STRIP_HEIGHT = 30  # the main window's title strip above the game
 CLOSE_BUTTON_FROM_RIGHT = 28
-BOX_SIZE = (258, 112)
-BOX_OK = (85, 84)
 
 # Places on the page, relative to its top left corner.
 FOCUS_SPOT = (200, 150)
@@ -392,48 +386,26 @@ class OurFrame(Session):
         self.launcher = None
         self.launchers = []
 
-    def popup(self):
-        def find():
-            for window in visible_windows(self.launcher.process.pid):
-                try:
-                    if geometry(window)[2:] == POPUP_SIZE:
-                        return window
-                except subprocess.CalledProcessError:
-                    pass  # gone meanwhile
-            return None
-        return wait_for(find, timeout=30, what="the login popup")
-
-    def login_form_shown(self):
-        x, y, _, _ = geometry(self.popup())
-        red, green, _ = Screenshot().pixel(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
-        return red > 180 and green > 140
-
     def start(self):
         # The program turns shared memory on itself: an option in the test's own environment stays out.
         env = {k: v for k, v in dict(self.env(), **self.home_env).items() if k not in SHARED_MEMORY_OPTION}
         self.launcher = Program(LAUNCHER, "1", env=env)
         self.launchers.append(self.launcher)
-        self.popup()
+        road = LauncherRoad(Screen(), self.platform.control, lambda: [self.launcher.process.pid],
+                            process=self.launcher.process, page_wait=90)
+        road.popup()
         # The first start shows the login form; a later one, whose login the cookies kept, the server list.
-        # Either way: log in when the form shows, click the first server until the page loads.
+        road.wait(lambda: road.form_shown() or road.server_list_shown(), "the login form or the server list")
+        if road.form_shown():
+            road.log_in("player1")
+        road.wait_for_server_list()
         known = set(self.pages)
-        loaded = lambda: next((r for r in self.recorder.records(self.name, types={"storage"})
-                               if r["page"] not in known), None)
-        deadline = time.monotonic() + 90
-        while not loaded():
-            if time.monotonic() > deadline:
-                self.shot("no-game-page")
-                raise AssertionError("frame: the game page did not load from the server list")
-            time.sleep(1.0)  # the popup's page has no event that a test can await
-            x, y, _, _ = geometry(self.popup())
-            if self.login_form_shown():
-                click(x + ACCOUNT_FIELD[0], y + ACCOUNT_FIELD[1])
-                run("xdotool", "type", "--delay", "30", "player1")
-                key("Return")
-                wait_for(lambda: not self.login_form_shown(), timeout=30, what="the server list")
-                continue
-            click(x + FIRST_SERVER[0], y + FIRST_SERVER[1])
-            self.recorder.wait(self.name, lambda records: loaded(), 15, "the game page")
+        road.click_server(1)
+        if not self.recorder.wait(self.name, lambda records: next((r for r in records if r["type"] == "storage"
+                                                                   and r["page"] not in known), None),
+                                  90, "the game page"):
+            self.shot("no-game-page")
+            raise AssertionError("frame: the game page did not load from the server list")
         self.wait_for_new_page(30)
         self.frame_pid = wait_for(self.frame_process, timeout=20, what="the frame process")
         self.main = wait_for(lambda: next((w for w in visible_windows(self.launcher.process.pid)

@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+from rig_windows import write_hotkey_settings
 from wldriver import Keyboard, backend_lines, backend_mode, click, focus_foot, focused, x11_node
 from xdriver import Program, wait_for
 
@@ -24,11 +25,7 @@ class PortalHotkeyTest(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
-        path = subprocess.run([GALLERY, "settings-path"], env=self.env, check=True, capture_output=True,
-                              text=True).stdout.strip()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", newline="") as f:
-            f.write("[Setting]\r\nscreentoggle=F10\r\nfullscreen=Ctrl+Shift+A\r\n")
+        write_hotkey_settings(GALLERY, self.env, fullscreen="Ctrl+Shift+A")
         backend_mode("accept")
         self.addCleanup(backend_mode, "accept")
         self.keyboard = Keyboard()

@@ -23,12 +23,8 @@ sys.path.insert(0, str(ROOT / "tests" / "gui"))
 sys.path.insert(0, str(ROOT / "tests" / "demo-platform"))
 from xdriver import Screenshot, click, geometry, run, visible_windows  # noqa: E402
 from demo_platform import DemoPlatform  # noqa: E402
+from launcher_road import ACCOUNT_FIELD, BOX_SIZE, FIRST_SERVER, LOGIN_BUTTON, POPUP_SIZE  # noqa: E402
 
-POPUP_SIZE = (705, 470)
-BOX_SIZE = (258, 112)
-ACCOUNT_FIELD = (539, 205)  # in the login popup
-LOGIN_BUTTON = (507, 345)
-FIRST_SERVER = (124, 218)
 POPUP_CLOSE = (705 - 87 + 15, 14)
 BOX_OK = (86, 84)
 BOX_CANCEL = (178, 84)
