@@ -7,7 +7,8 @@ import time
 import zlib
 from pathlib import Path
 
-from game_road import GameRoadCase, children
+from game_road import GameRoadCase, screen_size
+from sni import Bus
 from xdriver import click, geometry, key, wait_for
 
 SHIPPED_SETTINGS = Path(__file__).resolve().parents[2] / "res" / "systemset.ini"
@@ -135,18 +136,52 @@ class PlayerKeysTest(GameRoadCase):
         self.assertTrue(all(Path(folder, name + ".png").read_bytes() == b"taken" for name in taken))
         self.assertEqual(self.lines("notice: ", 2), [f"notice: 截图已保存：{name}" for name in names])
 
-        width, height, rows = read_png(saved[0])
-        self.assertEqual((width, height), (int(still["cw"]), int(still["ch"])))
-        for point in still["points"].split(";"):
-            x, y, r, g, b = (int(v) for v in point.split(","))
-            self.assertEqual(rows[y][x], (r, g, b), f"pixel {x},{y}")
+        self.assert_same_pixels(saved[0], still)
+        # In full screen the picture is the whole monitor's worth of page, the page told its new size.
+        key("F11")
+        full = wait_for(lambda: next((b for b in self.beacons("still") if (int(b["w"]), int(b["h"])) == screen_size()),
+                                     None), timeout=20, what="the page in full screen")
+        key("ctrl+shift+a")
+        self.assert_same_pixels(self.lines("screenshot: saved ", 1)[0].split(" ", 2)[2].split(" (picture")[0], full)
+        key("F11")
 
         # The boss key's hidden window takes no picture.
         key("F10")
         self.lines("game page: muted (player 0, hidden 1)", 1)
         key("ctrl+shift+a")
         self.assertEqual(self.lines("screenshot: ", 1), ["screenshot: not taken, the window is hidden"])
-        self.assertEqual(len(os.listdir(folder)), len(taken) + 2)
+        self.assertEqual(len(os.listdir(folder)), len(taken) + 3)
+
+    def assert_same_pixels(self, path, still):
+        """The PNG has the page canvas's size in device pixels and its colours at the points it read back."""
+        width, height, rows = read_png(path)
+        self.assertEqual((width, height), (int(still["cw"]), int(still["ch"])))
+        for point in still["points"].split(";"):
+            x, y, r, g, b = (int(v) for v in point.split(","))
+            self.assertEqual(rows[y][x], (r, g, b), f"pixel {x},{y} of {path}")
+
+    def test_tray_items_mute_and_take_screenshots_and_the_tip_says_so(self):
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        self.start_and_play()
+        item = bus.one_item()
+        wait_for(lambda: [label for _, label in item.menu()[1]][3:] == ["静音", "截图"], what="the new items")
+        for label, tip, soundoff, heard in (("静音", f"{GAME_TITLE} · 已静音", "1", "muted"),
+                                            ("取消静音", GAME_TITLE, "0", "sound on")):
+            with self.subTest(label=label):
+                entries = dict((text, item_id) for item_id, text in item.menu()[1])
+                item.click(entries[label])
+                self.assertEqual(self.lines("game page: ", 1), [f"game page: {heard} (player {soundoff}, hidden 0)"])
+                wait_for(lambda: item.properties()["ToolTip"][2] == tip, what=f"the tip {tip}")
+                self.assertEqual(self.setting("soundoff"), soundoff)
+        item.click(dict((text, item_id) for item_id, text in item.menu()[1])["截图"])
+        saved = self.lines("screenshot: saved ", 1)[0].split(" ", 2)[2].split(" (picture")[0]
+        self.assertEqual(os.path.dirname(saved), os.path.join(self.home, "Pictures", GAME_TITLE))
+        size = [b for b in self.platform.state("game")["beacons"] if b["event"] in ("load", "resize")][-1]
+        self.assertEqual(read_png(saved)[:2], (int(size["w"]), int(size["h"])))
 
     def test_zoom_steps_are_kept_and_applied_at_the_next_start(self):
         self.start_and_play()
