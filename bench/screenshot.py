@@ -6,8 +6,8 @@ Usage: python3 bench/screenshot.py [--shots N] [BUILD_DIR]   (default: 20 shots,
 
 Runs itself on a private display (tests/gui/with-display.sh). Each shot waits for the file before the next
 key. Prints, in milliseconds, the median and the slowest of: key → file on disk (as this script sees it), and
-the frame's own figures from its debug line: request → picture from WebKit, request → file written (the PNG
-is encoded on a thread of its own while the frame goes on).
+the frame's own figures from its debug line: request → picture from WebKit, request → the frame hears that
+the file is written, and the encoding and writing alone (on a thread of its own while the frame goes on).
 """
 import argparse
 import os
@@ -47,7 +47,7 @@ def main():
         wait_for(lambda: any((int(b["w"]), int(b["h"])) == screen_size() for b in road.beacons("resize")),
                  timeout=20, what="the game in full screen")
         folder = Path(road.home, "Pictures", "《霜鼎》加强版登录器")
-        to_file, picture, written = [], [], []
+        to_file, picture, written, encoding = [], [], [], []
         for shot in range(args.shots):
             before = set(folder.iterdir()) if folder.exists() else set()
             start = time.perf_counter()
@@ -56,13 +56,14 @@ def main():
                      what="the screenshot file")
             to_file.append((time.perf_counter() - start) * 1000)
             line = wait_for(lambda: road.debug_line("screenshot: saved "), what="the frame's debug line")
-            figures = line.split("(picture ")[1].rstrip(")").split(" ms, in all ")
-            picture.append(int(figures[0]))
-            written.append(int(figures[1].split()[0]))
+            figures = [int(part.split()[-2]) for part in line.split("(", 1)[1].rstrip(")").split(", ")]
+            picture.append(figures[0])
+            written.append(figures[1])
+            encoding.append(figures[2])
         size = screen_size()
         print(f"screenshot of a {size[0]}x{size[1]} game view, {args.shots} shots (ms): median / slowest")
         for name, values in (("key -> file on disk", to_file), ("request -> WebKit's picture", picture),
-                             ("request -> PNG written", written)):
+                             ("request -> PNG written", written), ("encoding and writing", encoding)):
             print(f"  {name:30} {statistics.median(values):7.1f} / {max(values):7.1f}")
     finally:
         road.doCleanups()

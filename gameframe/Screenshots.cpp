@@ -50,8 +50,9 @@ bool SaveScreenshot(CMyHtmlView& view, std::function<void(std::wstring const& no
         tell(L"截图保存失败");
         return;
       }
-      platform::OutputDebugString(platform::FormatText(L"screenshot: saved %ls (picture %lld ms, in all %lld ms)",
-                                                       saved.path.c_str(), snapshotMs, MillisecondsSince(asked)));
+      platform::OutputDebugString(platform::FormatText(
+          L"screenshot: saved %ls (picture %lld ms, in all %lld ms, encoding %lld ms)", saved.path.c_str(), snapshotMs,
+          MillisecondsSince(asked), saved.encodingMs));
       tell(L"截图已保存：" + saved.path.substr(saved.path.rfind(L'/') + 1));
     });
     cairo_surface_destroy(picture);

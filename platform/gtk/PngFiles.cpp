@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
+#include "../zlib/PngEncoder.h"
 #include "UiThread.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -18,32 +22,64 @@ namespace {
 
 constexpr int kMostSuffixes = 10000;
 
-cairo_status_t WriteToFd(void* closure, unsigned char const* data, unsigned int length) {
-  int const fd = *static_cast<int*>(closure);
+bool WriteToFd(int fd, void const* bytes, std::size_t length) {
+  auto const* data = static_cast<char const*>(bytes);
   while (length > 0) {
     ssize_t const written = ::write(fd, data, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
+    if (written <= 0) return false;
     data += written;
-    length -= unsigned(written);
+    length -= std::size_t(written);
   }
-  return CAIRO_STATUS_SUCCESS;
+  return true;
 }
 
-// Writes the whole PNG into a new hidden file of the folder; its path, or empty.
+// The surface's pixels as rows of RGB. A page's picture is opaque: each pixel's colour is taken as it is
+// (premultiplied, as over black, where it is not).
+std::vector<std::uint8_t> RgbRows(cairo_surface_t* picture, int width, int height) {
+  cairo_surface_flush(picture);
+  std::uint8_t const* data = cairo_image_surface_get_data(picture);
+  int const stride = cairo_image_surface_get_stride(picture);
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    auto const* row = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * stride);
+    std::uint8_t* out = rgb.data() + std::size_t(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t const pixel = row[x];
+      *out++ = std::uint8_t(pixel >> 16);
+      *out++ = std::uint8_t(pixel >> 8);
+      *out++ = std::uint8_t(pixel);
+    }
+  }
+  return rgb;
+}
+
+// Writes the whole PNG into a new hidden file of the folder; its path, or empty. Compressed for speed
+// (platform/zlib/PngEncoder.h): a 1280x800 picture takes a few tens of milliseconds, where cairo's and
+// GdkPixbuf's writers take several times as long.
 std::string WriteHidden(cairo_surface_t* picture, std::string const& folder, Error* error) {
+  cairo_format_t const format = cairo_image_surface_get_format(picture);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+    return Fail(error, EINVAL, "the picture is not 32 bits a pixel"), std::string();
+  int const width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  std::vector<std::uint8_t> const rgb = RgbRows(picture, width, height);
   std::string path = folder + "/.vx-png-XXXXXX";
-  int fd = ::mkstemp(path.data());
+  int const fd = ::mkstemp(path.data());
   if (fd < 0) return Fail(error, "cannot make a file in " + folder), std::string();
-  cairo_status_t const status = cairo_surface_write_to_png_stream(picture, WriteToFd, &fd);
+  std::string why;
+  int writeError = 0;
+  bool const written = zlib::EncodePng(rgb.data(), width, height, [fd, &writeError](void const* data, std::size_t size) {
+    if (WriteToFd(fd, data, size)) return true;
+    writeError = errno;
+    return false;
+  }, &why);
   bool const closed = ::close(fd) == 0;
-  if (status != CAIRO_STATUS_SUCCESS || !closed) {
-    Fail(error, status != CAIRO_STATUS_SUCCESS ? EIO : errno,
-         std::string("cannot write the picture: ") + cairo_status_to_string(status));
+  if (!written || !closed) {
+    Fail(error, writeError ? writeError : EIO, "cannot write the picture: " + why);
     ::unlink(path.c_str());
     return {};
   }
-  ::chmod(path.c_str(), 0644);
+  ::fchmodat(AT_FDCWD, path.c_str(), 0644, 0);
   return path;
 }
 
@@ -93,7 +129,10 @@ void SavePngInBackground(cairo_surface_t* picture, std::wstring folder, std::wst
                          std::function<void(SavedPng)> done) {
   cairo_surface_t* own = picture ? cairo_surface_reference(picture) : nullptr;
   std::thread([own, folder = std::move(folder), name = std::move(name), done = std::move(done)]() mutable {
+    auto const start = std::chrono::steady_clock::now();
     SavedPng result = SavePng(own, folder, name);
+    result.encodingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (own) cairo_surface_destroy(own);
     gtk::PostToUiThread([result = std::move(result), done = std::move(done)]() mutable {
       if (done) done(std::move(result));

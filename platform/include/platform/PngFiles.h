@@ -13,6 +13,7 @@ struct SavedPng {
   bool saved = false;
   std::wstring path;  // the file written
   Error error;        // why not, when not saved
+  long long encodingMs = 0;  // how long the encoding and the writing took on their thread
 };
 
 // Encodes `picture` (an image surface) on a thread of its own and writes it into `folder`, made with its
