@@ -5,17 +5,17 @@
 
 #include "browserhost/MailLinks.h"
 #include "config/DataFolder.h"
+#include "config/PageZoom.h"
+#include "config/PlayerChoices.h"
 #include "gameframe/FrameMessages.h"
 #include "gameframe/SandboxNotice.h"
 #include "gameframe/Screenshots.h"
-#include "config/PageZoom.h"
-#include "config/PlayerChoices.h"
 #include "platform/App.h"
 #include "platform/Debug.h"
 #include "platform/Keyboard.h"
-#include "platform/Text.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
