@@ -20,6 +20,13 @@ inline constexpr platform::UINT WM_GAMEWND_CAMEBACK = 3030;
 // frame → main, posted: the player asked for the server list on the frame's stopped page; the main window
 // asks as its 选服 button does.
 inline constexpr platform::UINT WM_GAMEWND_RESELECT = 3031;
+// main → frame, posted: wParam 1 = the player muted this copy's game (the tray, the mute key), 0 = sound on.
+// The frame keeps it apart from the boss key's mute: the page is silent while either holds.
+inline constexpr platform::UINT WM_GAMEWND_MUTED = 3032;
+// main → frame, posted: save a picture of the game page (the screenshot key, the tray's 截图).
+inline constexpr platform::UINT WM_GAMEWND_SCREENSHOT = 3033;
+// frame → main, posted: wParam = the page's zoom in percent, when the frame starts and after each change.
+inline constexpr platform::UINT WM_GAMEWND_ZOOMED = 3034;
 
 inline constexpr int kTitleBarHeight = 30;
 

@@ -5,12 +5,17 @@
 
 #include "browserhost/MailLinks.h"
 #include "config/DataFolder.h"
+#include "config/PageZoom.h"
+#include "config/PlayerChoices.h"
 #include "gameframe/FrameMessages.h"
 #include "gameframe/SandboxNotice.h"
+#include "gameframe/Screenshots.h"
 #include "platform/App.h"
 #include "platform/Debug.h"
+#include "platform/Keyboard.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/MailLinkPrompt.h"
 
 namespace gameframe {
@@ -65,6 +70,14 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
     if (m_pView) m_pView->SetHidden(wParam != 0);
     return 0;
   });
+  OnMessage(WM_GAMEWND_MUTED, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    if (m_pView) m_pView->SetPlayerMuted(wParam != 0);
+    return 0;
+  });
+  OnMessage(WM_GAMEWND_SCREENSHOT, [this](WPARAM, LPARAM) -> LRESULT {
+    TakeScreenshot();
+    return 0;
+  });
   OnMessage(WM_GAMEWND_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
     Reload();
     return 0;
@@ -103,6 +116,8 @@ bool CGameWndDlg::OnInitDialog() {
       if (std::wstring const notice = TakeSandboxNotice(config::GetDataFolder()); !notice.empty())
         m_notice.Show(notice, GetClientRect());
     };
+    // The zoom belongs to the view and stays through every load.
+    SetZoom(config::ReadZoomPercent());
     m_pView->Navigate2(m_strUrl);
     m_pView->MoveWindow(GetClientRect());
     (void)m_notice.Create(this, IDC_NOTICE);
@@ -182,7 +197,44 @@ bool CGameWndDlg::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam
     Reload();
     return true;
   }
+  if (message == WM_KEYDOWN && ZoomKey(wParam)) return true;
   return CDialog::PreTranslateMessage(message, wParam, lParam);
+}
+
+bool CGameWndDlg::ZoomKey(WPARAM key) {
+  constexpr WPARAM kEquals = 0xBB, kMinus = 0xBD, kNumAdd = 0x6B, kNumSubtract = 0x6D, kZero = 0x30, kNumZero = 0x60;
+  if (!(GetAsyncKeyState(VK_CONTROL) & 0x8000) || (GetAsyncKeyState(VK_MENU) & 0x8000)) return false;
+  int percent = 0;
+  if (key == kEquals || key == kNumAdd) percent = config::ZoomStepIn(m_nZoom);
+  else if (key == kMinus || key == kNumSubtract) percent = config::ZoomStepOut(m_nZoom);
+  else if (key == kZero || key == kNumZero) percent = config::kZoomNone;
+  else return false;
+  // Written first: once the debug channel names the new zoom, the file holds it.
+  if (percent != m_nZoom && !config::WriteZoomPercent(percent))
+    OutputDebugString(L"zoom: the settings file was not written");
+  if (percent != m_nZoom) SetZoom(percent);
+  return true;
+}
+
+void CGameWndDlg::SetZoom(int percent) {
+  if (!m_pView || !m_pView->SetZoomPercent(percent)) return;
+  m_nZoom = percent;
+  OutputDebugString(FormatText(L"zoom: %d%%", percent));
+  if (m_hFrameWnd) platform::PostMessage(m_hFrameWnd, WM_GAMEWND_ZOOMED, WPARAM(percent));
+}
+
+// A picture of the page as it is now; the notice comes once the file is written. The view may be gone by
+// then (the frame closing), the notice bar too: the frame's own life decides.
+void CGameWndDlg::TakeScreenshot() {
+  if (!m_pView || m_stopped.IsShown() || !IsWindowVisible()) {
+    OutputDebugString(L"screenshot: no game page on show");
+    return;
+  }
+  std::weak_ptr<int> const alive = m_pAlive;
+  if (!SaveScreenshot(*m_pView, [this, alive](std::wstring const& notice) {
+        if (alive.lock()) m_notice.Show(notice, GetClientRect());
+      }))
+    OutputDebugString(L"screenshot: no game page on show");
 }
 
 }  // namespace gameframe

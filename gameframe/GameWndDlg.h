@@ -45,6 +45,11 @@ class CGameWndDlg : public platform::CDialog {
   void Reload();
   // The page's process ended by itself: the page loads again, or the stopped page shows when it ended too often.
   void OnPageEnded();
+  // Ctrl+=, Ctrl+- and Ctrl+0 that the page left alone: the page's zoom one step up, down, or back to
+  // none; kept in the settings. True when the key was one of them.
+  bool ZoomKey(platform::WPARAM key);
+  void SetZoom(int percent);
+  void TakeScreenshot();
 
   std::unique_ptr<CMyHtmlView> m_pView;
   bool m_bMainFullScreen = false;   // as the main window's last resize said
@@ -52,6 +57,8 @@ class CGameWndDlg : public platform::CDialog {
   browserhost::RestartBudget m_pageBudget;
   ui::CNoticeBar m_notice;
   ui::CStoppedGamePanel m_stopped;
+  int m_nZoom = 100;  // percent
+  std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // a screenshot's notice asks whether the frame lives
   platform::HWND m_hFrameWnd;
   std::wstring m_strUrl;
 };

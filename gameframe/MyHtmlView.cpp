@@ -7,6 +7,7 @@
 #include "gameframe/DocEvtHandler.h"
 #include "platform/Debug.h"
 #include "platform/Memory.h"
+#include "platform/Text.h"
 #include "platform/WebSites.h"
 #include "platform/Window.h"
 
@@ -62,10 +63,36 @@ void CMyHtmlView::LeavePageFullScreen() {
 }
 
 void CMyHtmlView::SetHidden(bool hidden) {
+  if (hidden != m_bHiddenMuted) {
+    m_bHiddenMuted = hidden;
+    ApplyMute();
+  }
+  if (IWebBrowser2* browser = GetWebBrowser2()) browser->put_Visible(hidden ? 0 : -1);
+}
+
+void CMyHtmlView::SetPlayerMuted(bool muted) {
+  if (muted == m_bPlayerMuted) return;
+  m_bPlayerMuted = muted;
+  ApplyMute();
+}
+
+void CMyHtmlView::ApplyMute() {
   IWebBrowser2* browser = GetWebBrowser2();
   if (!browser) return;
-  browser->put_Muted(hidden ? -1 : 0);
-  browser->put_Visible(hidden ? 0 : -1);
+  bool const muted = m_bHiddenMuted || m_bPlayerMuted;
+  if (browser->put_Muted(muted ? -1 : 0) == S_OK)
+    OutputDebugString(FormatText(L"game page: %ls (player %d, hidden %d)", muted ? L"muted" : L"sound on",
+                                 int(m_bPlayerMuted), int(m_bHiddenMuted)));
+}
+
+bool CMyHtmlView::SetZoomPercent(int percent) {
+  IWebBrowser2* browser = GetWebBrowser2();
+  return browser && browser->put_ZoomPercent(percent) == S_OK;
+}
+
+bool CMyHtmlView::Snapshot(IWebBrowser2::SnapshotDone done) {
+  IWebBrowser2* browser = GetWebBrowser2();
+  return browser && browser->Snapshot(std::move(done)) == S_OK;
 }
 
 // The one sink follows the current top-level document: disconnected from the last one, connected to

@@ -50,9 +50,18 @@ class CMyHtmlView : public browserhost::CWebBrowserBase {
   // While the main window is hidden the page is hidden too (document.hidden) and silent; a mute of its own
   // stays as the page set it.
   void SetHidden(bool hidden);
+  // The player's mute, apart from the boss key's: the page is silent while either holds.
+  void SetPlayerMuted(bool muted);
+  bool SetZoomPercent(int percent);
+  // The page's picture as the view shows it; false when there is no page to take.
+  bool Snapshot(platform::IWebBrowser2::SnapshotDone done);
 
  private:
   void ConnectSink();
+  void ApplyMute();
+
+  bool m_bHiddenMuted = false;  // the boss key's
+  bool m_bPlayerMuted = false;  // the player's own
 
   platform::HWND m_hParent = 0;
   std::wstring m_strHome;  // the game address: the site whose pages may move the view and whose mail links may go out

@@ -16,6 +16,9 @@ inline constexpr platform::UINT WM_COPIES_VISIBILITY = 3101;
 inline constexpr platform::UINT WM_COPIES_HOTKEYS = 3102;
 // main → main, posted: the full-screen hotkey was pressed while the receiver was in front.
 inline constexpr platform::UINT WM_COPIES_FULLSCREEN = 3103;
+// main → main, posted: the mute key (wParam 4) or the screenshot key (wParam 5) was pressed while the
+// receiver was in front.
+inline constexpr platform::UINT WM_COPIES_HOTKEY = 3104;
 
 // Tells every other copy to take the visibility `self` now has.
 void ShareVisibility(platform::HWND self, bool shown);

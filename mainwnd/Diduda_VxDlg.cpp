@@ -5,6 +5,7 @@
 
 #include "config/BrandStrings.h"
 #include "config/LoginSlot.h"
+#include "config/PlayerChoices.h"
 #include "gameframe/FrameMessages.h"
 #include "gameframe/GameFrameProcess.h"
 #include "login/DidudaLogin.h"
@@ -44,14 +45,17 @@ constexpr int kTitleTop = 3;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 700;
 
-// Menu 151's pop-up: the tray icon's menu. While a message box of the window waits for its answer the exit
-// is greyed: it would ask a second question over the first.
-std::vector<MenuItem> TrayMenu(bool exitAllowed = true) {
-  return {{CDiduda_VxDlg::ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
-          {CDiduda_VxDlg::ID_TRAY_CLEARCACHE, L"清理缓存"},
-          {CDiduda_VxDlg::ID_TRAY_EXIT, L"退出", exitAllowed}};
-}
 }  // namespace
+
+// Menu 151's pop-up: the tray icon's menu, with the sound and the screenshot after its first three items. While a message box of the window waits for its answer the exit
+// is greyed: it would ask a second question over the first.
+std::vector<MenuItem> CDiduda_VxDlg::TrayMenu(bool exitAllowed) const {
+  return {{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
+          {ID_TRAY_CLEARCACHE, L"清理缓存"},
+          {ID_TRAY_EXIT, L"退出", exitAllowed},
+          {ID_TRAY_MUTE, m_bPlayerMuted ? L"取消静音" : L"静音"},
+          {ID_TRAY_SCREENSHOT, L"截图"}};
+}
 
 CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {
   SetInitialSize(kInitialWidth, kInitialHeight);
@@ -88,6 +92,8 @@ void CDiduda_VxDlg::BindHandlers() {
     ShareVisibility(GetSafeHwnd(), IsWindowVisible());
   });
   OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
+  OnCommand(ID_TRAY_MUTE, [this] { ToggleMute(); });
+  OnCommand(ID_TRAY_SCREENSHOT, [this] { TakeScreenshot(); });
   OnCommand(ID_TRAY_EXIT, [this] {
     if (IsWindowEnabled()) ConfirmExit();
   });
@@ -149,6 +155,7 @@ void CDiduda_VxDlg::BindHandlers() {
     // The frame has just embedded itself: it takes the place of the current layout.
     NotifyGameResize(m_bFullScreen);
     if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);
+    if (m_bPlayerMuted) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_MUTED, 1);
     if (m_bFrameCameBack) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_CAMEBACK);
     m_bFrameCameBack = false;
     return 0;
@@ -168,6 +175,16 @@ void CDiduda_VxDlg::BindHandlers() {
   });
   OnMessage(WM_COPIES_HOTKEYS, [this](WPARAM holder, LPARAM) -> LRESULT {
     if (m_bHotkeysElsewhere && IsOtherCopy(GetSafeHwnd(), HWND(holder))) WatchHotkeyHolder(HWND(holder));
+    return 0;
+  });
+  OnMessage(gameframe::WM_GAMEWND_ZOOMED, [this](WPARAM percent, LPARAM) -> LRESULT {
+    m_nZoom = int(percent);
+    UpdateTray();
+    return 0;
+  });
+  OnMessage(WM_COPIES_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (id == WPARAM(HOTKEY_ID_MUTE)) ToggleMute();
+    if (id == WPARAM(HOTKEY_ID_SCREENSHOT)) TakeScreenshot();
     return 0;
   });
   OnMessage(WM_COPIES_FULLSCREEN, [this](WPARAM, LPARAM) -> LRESULT {
@@ -199,6 +216,7 @@ bool CDiduda_VxDlg::OnInitDialog() {
     m_strGameUrl = loginWindow.GetSelectedUrl();
   }
   m_strServerName = ServerNameFromGameUrl(m_strGameUrl);
+  m_bPlayerMuted = config::ReadSoundOff();
 
   AddTrayIcon();
   CreateTitleButtons();
@@ -285,11 +303,40 @@ void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
 }
 
 void CDiduda_VxDlg::AddTrayIcon() {
-  std::wstring tip = GetWindowText() + LoginSlotLabel(config::CurrentLoginSlot());
-  if (tip.size() > 127) tip.resize(127);
   m_nid.SetMenu(TrayMenu());
-  m_nid.Add(this, WM_TRAYICON, 273, tip);
+  m_nid.Add(this, WM_TRAYICON, 273, TrayTip());
   m_bTrayIcon = true;  // whatever the desktop answered; removal is tried at the end all the same
+}
+
+std::wstring CDiduda_VxDlg::TrayTip() const {
+  std::wstring tip = GetWindowText() + LoginSlotLabel(config::CurrentLoginSlot());
+  if (m_bPlayerMuted) tip += L" · 已静音";
+  if (m_nZoom != 100) tip += FormatText(L" · 缩放%d%%", m_nZoom);
+  if (tip.size() > 127) tip.resize(127);
+  return tip;
+}
+
+void CDiduda_VxDlg::UpdateTray() {
+  if (!m_bTrayIcon) return;
+  m_nid.SetTip(TrayTip());
+  m_nid.SetMenu(TrayMenu(IsWindowEnabled()));
+  OutputDebugString(L"tray tip: " + TrayTip());
+}
+
+void CDiduda_VxDlg::ToggleMute() {
+  m_bPlayerMuted = !m_bPlayerMuted;
+  if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_MUTED, m_bPlayerMuted ? 1 : 0);
+  if (!config::WriteSoundOff(m_bPlayerMuted)) OutputDebugString(L"mute: the settings file was not written");
+  UpdateTray();
+}
+
+// The boss key's hidden window shows nothing, so it takes no pictures either.
+void CDiduda_VxDlg::TakeScreenshot() {
+  if (!IsWindowVisible()) {
+    OutputDebugString(L"screenshot: not taken, the window is hidden");
+    return;
+  }
+  if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_SCREENSHOT);
 }
 
 void CDiduda_VxDlg::RemoveTrayIcon() {

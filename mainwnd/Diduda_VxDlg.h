@@ -39,6 +39,8 @@ class CDiduda_VxDlg : public platform::CDialog {
   static constexpr platform::UINT ID_TRAY_CLEARCACHE = 32776;
   static constexpr platform::UINT ID_TRAY_EXIT = 32777;
   static constexpr platform::UINT ID_ACCEL_F5 = 32778;
+  static constexpr platform::UINT ID_TRAY_MUTE = 32779;
+  static constexpr platform::UINT ID_TRAY_SCREENSHOT = 32780;
   static constexpr platform::UINT ID_CACHE_CLEANED = 10002;
 
   static constexpr platform::UINT WM_TRAYICON = platform::WM_USER + 1;
@@ -100,6 +102,16 @@ class CDiduda_VxDlg : public platform::CDialog {
   void OnPageFullScreen(bool fullScreen);
   void ToggleVisibility();
   void OnHotkey(int id);
+  // The mute and screenshot keys: this copy's or the copy's in front.
+  void OnPlayerKey(int id);
+  // The player's mute of this copy: the game at once, the settings for the next start, the tray.
+  void ToggleMute();
+  // A picture of the game page, saved by the frame; none while the window is hidden.
+  void TakeScreenshot();
+  std::vector<platform::MenuItem> TrayMenu(bool exitAllowed = true) const;
+  // The tray tip: the title, the copy's slot, and the sound and the zoom when they are not as usual.
+  std::wstring TrayTip() const;
+  void UpdateTray();
   // Several copies: the hotkeys taken or watched for, another copy's boss key followed.
   void TakeHotkeys();
   void WatchHotkeyHolder(platform::HWND holder);
@@ -130,7 +142,9 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this
   CGameSocket m_gameSocket;
   GameFrameKeeper m_frameKeeper{[this](bool startedAgain) { OnGameFrameEnded(startedAgain); }};
-  bool m_bFrameCameBack = false;  // the next frame to report itself replaces one that ended by itself
+  bool m_bFrameCameBack = false;
+  bool m_bPlayerMuted = false;  // this copy's game is silent by the player's choice
+  int m_nZoom = 100;  // the game page's zoom in percent, as the frame said  // the next frame to report itself replaces one that ended by itself
   ui::CStoppedGamePanel m_stoppedGame;
 };
 

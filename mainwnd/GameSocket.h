@@ -1,7 +1,7 @@
 #pragma once
 // The place in the main window where the game frame of the other process embeds itself. What the frame
 // says to it (that it exists, that its page took or left full screen, that the player asked for the server
-// list) goes on to the main window.
+// list, the page's zoom) goes on to the main window.
 #include "platform/Window.h"
 
 namespace mainwnd {

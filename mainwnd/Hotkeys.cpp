@@ -9,9 +9,8 @@ namespace mainwnd {
 namespace {
 
 void RegisterSetting(platform::CWnd* window, HotkeyNameTable const& table, int id, wchar_t const* key,
-                     std::vector<ConfiguredHotkey>& tried) {
-  // A missing key reads as empty: a plain digit key taken from every other program is no useful default.
-  std::wstring const text = config::ReadSetting(L"Setting", key, L"");
+                     wchar_t const* fallback, std::vector<ConfiguredHotkey>& tried) {
+  std::wstring const text = config::ReadSetting(L"Setting", key, fallback);
   if (text.empty()) return;
   (void)platform::UnregisterHotKey(window, id);
   ConfiguredHotkey& hotkey = tried.emplace_back(ConfiguredHotkey{id, text, ParseHotkeyText(table, text)});
@@ -28,8 +27,17 @@ void RegisterSetting(platform::CWnd* window, HotkeyNameTable const& table, int i
 std::vector<ConfiguredHotkey> RegisterConfiguredHotkeys(platform::CWnd* window) {
   HotkeyNameTable const table = MakeHotkeyNameTable();
   std::vector<ConfiguredHotkey> tried;
-  RegisterSetting(window, table, HOTKEY_ID_BOSSKEY, L"screentoggle", tried);
-  RegisterSetting(window, table, HOTKEY_ID_FULLSCREEN, L"fullscreen", tried);
+  // A missing key reads as empty: a plain key taken from every other program is no useful default.
+  RegisterSetting(window, table, HOTKEY_ID_BOSSKEY, L"screentoggle", L"", tried);
+  RegisterSetting(window, table, HOTKEY_ID_FULLSCREEN, L"fullscreen", L"", tried);
+  return tried;
+}
+
+std::vector<ConfiguredHotkey> RegisterPlayerHotkeys(platform::CWnd* window) {
+  HotkeyNameTable const table = MakeHotkeyNameTable();
+  std::vector<ConfiguredHotkey> tried;
+  RegisterSetting(window, table, HOTKEY_ID_MUTE, L"mute", L"Ctrl+Shift+M", tried);
+  RegisterSetting(window, table, HOTKEY_ID_SCREENSHOT, L"screenshots", L"Ctrl+Shift+A", tried);
   return tried;
 }
 

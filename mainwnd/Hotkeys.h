@@ -16,6 +16,8 @@ namespace mainwnd {
 
 inline constexpr int HOTKEY_ID_BOSSKEY = 2;
 inline constexpr int HOTKEY_ID_FULLSCREEN = 3;
+inline constexpr int HOTKEY_ID_MUTE = 4;
+inline constexpr int HOTKEY_ID_SCREENSHOT = 5;
 
 // Key names (compared exactly, case-sensitive) and their virtual-key codes.
 using HotkeyNameTable = std::map<std::wstring, std::uint32_t, std::less<>>;
@@ -43,7 +45,10 @@ struct ConfiguredHotkey {
 // Registers the boss key (id 2, [Setting] screentoggle) and the full-screen key (id 3, [Setting] fullscreen)
 // for `window`, each after dropping an earlier registration of its id. A key that is missing or empty in the
 // settings registers nothing; a refused registration is written to the debug channel. Returns one entry per
-// hotkey tried; the main window has no use for it.
+// hotkey tried.
 std::vector<ConfiguredHotkey> RegisterConfiguredHotkeys(platform::CWnd* window);
+// The same for the mute key (id 4, [Setting] mute) and the screenshot key (id 5, [Setting] screenshots),
+// which take Ctrl+Shift+M and Ctrl+Shift+A when missing; an empty value registers nothing.
+std::vector<ConfiguredHotkey> RegisterPlayerHotkeys(platform::CWnd* window);
 
 }  // namespace mainwnd

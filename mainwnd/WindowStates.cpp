@@ -154,7 +154,23 @@ void CDiduda_VxDlg::OnHotkey(int id) {
     HWND const front = GetForegroundWindow();
     for (HWND copy : OtherCopies(GetSafeHwnd()))
       if (copy == front) (void)platform::PostMessage(copy, WM_COPIES_FULLSCREEN);
+  } else if (id == HOTKEY_ID_MUTE || id == HOTKEY_ID_SCREENSHOT) {
+    OnPlayerKey(id);
   }
+}
+
+// The mute and screenshot keys belong to the copy in front; with none in front, to the copy that holds
+// the keys, so that one copy alone mutes from any program.
+void CDiduda_VxDlg::OnPlayerKey(int id) {
+  if (!IsForeground()) {
+    HWND const front = GetForegroundWindow();
+    for (HWND copy : OtherCopies(GetSafeHwnd()))
+      if (copy == front) {
+        (void)platform::PostMessage(copy, WM_COPIES_HOTKEY, WPARAM(id));
+        return;
+      }
+  }
+  id == HOTKEY_ID_MUTE ? ToggleMute() : TakeScreenshot();
 }
 
 // After the minimise button the boss key brings the window back in its layout.
@@ -181,6 +197,8 @@ void CDiduda_VxDlg::FollowOtherCopy(bool shown) {
 // keys go on working for every copy through the holder (OnHotkey).
 void CDiduda_VxDlg::TakeHotkeys() {
   std::vector<ConfiguredHotkey> const tried = RegisterConfiguredHotkeys(this);
+  // The player's keys go with the others; without them (another program holds one) the copy still leads.
+  (void)RegisterPlayerHotkeys(this);
   bool const missing = std::any_of(tried.begin(), tried.end(), [](auto const& hotkey) { return !hotkey.registered; });
   std::vector<HWND> const others = OtherCopies(GetSafeHwnd());
   m_bHotkeysElsewhere = missing && !others.empty();

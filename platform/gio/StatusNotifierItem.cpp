@@ -141,6 +141,13 @@ class StatusNotifierItem::Impl {
     Emit(kMenuPath, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", m_revision, 0));
   }
 
+  void SetTitle(std::string const& title) {
+    if (title == m_look.title) return;
+    m_look.title = title;
+    Emit(kItemPath, "org.kde.StatusNotifierItem", "NewTitle", g_variant_new("()"));
+    Emit(kItemPath, "org.kde.StatusNotifierItem", "NewToolTip", g_variant_new("()"));
+  }
+
   bool IsHeld() const { return m_held; }
 
  private:
@@ -562,7 +569,7 @@ class StatusNotifierItem::Impl {
     return nullptr;
   }
 
-  Look const m_look;
+  Look m_look;  // only the title changes
   Handlers const m_handlers;
   std::vector<MenuItem> m_items;
   guint m_revision = 1;
@@ -589,6 +596,8 @@ StatusNotifierItem::~StatusNotifierItem() = default;
 void StatusNotifierItem::Start() {
   m_impl->Start();
 }
+void StatusNotifierItem::SetTitle(std::string const& title) { m_impl->SetTitle(title); }
+
 void StatusNotifierItem::SetMenu(std::vector<MenuItem> items) {
   m_impl->SetMenu(std::move(items));
 }

@@ -39,6 +39,8 @@ class StatusNotifierItem {
   // Connects to the session bus and starts following the watcher; the answer comes through `held`.
   void Start();
   void SetMenu(std::vector<MenuItem> items);
+  // The title and tooltip; hosts hear of the change.
+  void SetTitle(std::string const& title);
   bool IsHeld() const;
 
  private:

@@ -184,6 +184,15 @@ void CTrayIcon::SetMenu(std::vector<MenuItem> items) {
   if (m_impl->item) m_impl->item->SetMenu(std::move(items));
 }
 
+void CTrayIcon::SetTip(std::wstring const& tip) {
+  std::string const text = ToUtf8(tip.substr(0, 127));
+  if (m_impl->icon) {
+    gtk_status_icon_set_tooltip_text(m_impl->icon, text.c_str());
+    gtk_status_icon_set_title(m_impl->icon, text.c_str());
+  }
+  if (m_impl->item) m_impl->item->SetTitle(text);
+}
+
 void CTrayIcon::Delete() {
   m_impl->Delete();
 }

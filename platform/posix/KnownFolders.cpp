@@ -66,4 +66,9 @@ std::wstring GetDownloadFolder() {
   return download.empty() ? GetHomeFolder() : download;
 }
 
+std::wstring GetPicturesFolder() {
+  std::wstring pictures = FromUserDirs(L"XDG_PICTURES_DIR");
+  return pictures.empty() ? GetHomeFolder() + L"/Pictures" : pictures;
+}
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "Rendering.h"
 #include "WebData.h"
 #include <map>
+#include <memory>
 #include <vector>
 #include "platform/Debug.h"
 #include "platform/Text.h"
@@ -264,6 +265,21 @@ class WebBrowserControl final : public IOleObject,
     return S_OK;
   }
 
+  HRESULT put_ZoomPercent(int percent) override {
+    if (!m_view) return E_FAIL;
+    if (percent <= 0) return E_INVALIDARG;
+    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(m_view), percent / 100.0);
+    return S_OK;
+  }
+  // The view's own picture of its visible part: the page's pixels, neither the window's nor the screen's.
+  HRESULT Snapshot(SnapshotDone done) override {
+    if (!m_view || !gtk_widget_get_visible(m_view) || m_pageEnded) return E_FAIL;
+    AddRef();
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(m_view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 nullptr, &WebBrowserControl::OnSnapshot, new PendingSnapshot{this, std::move(done)});
+    return S_OK;
+  }
+
   // IConnectionPointContainer / IConnectionPoint: the browser's events.
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
     if (!point) return E_POINTER;
@@ -399,6 +415,24 @@ class WebBrowserControl final : public IOleObject,
     g_free(keys);
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
     return event;
+  }
+
+  // The control is held until the picture (or its failure) is handed on.
+  struct PendingSnapshot {
+    WebBrowserControl* control;
+    SnapshotDone done;
+  };
+  static void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingSnapshot> const pending(static_cast<PendingSnapshot*>(data));
+    GError* error = nullptr;
+    cairo_surface_t* picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    std::string const why = error ? error->message : (picture ? "" : "no picture");
+    if (error) g_error_free(error);
+    if (pending->done)
+      pending->done(picture, why);
+    else if (picture)
+      cairo_surface_destroy(picture);
+    pending->control->Release();
   }
 
   // Holds the control while an event is dispatched: the sink may release it.

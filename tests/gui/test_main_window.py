@@ -187,10 +187,10 @@ class MainWindowTest(GameRoadCase):
         item = bus.one_item()
         self.assertEqual(item.properties()["ToolTip"][2], "《霜鼎》加强版登录器")
         _, entries = item.menu()
-        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "退出"])
+        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "退出", "静音", "截图"])
         # No second icon in the XEmbed tray.
         self.assertFalse([w for w in visible_windows(self.launcher.process.pid) if geometry(w)[2] <= 32])
-        show_hide, clear_cache, leave = (item_id for item_id, _ in entries)
+        show_hide, clear_cache, leave = (item_id for item_id, _ in entries[:3])
         item.click(show_hide)
         wait_for(lambda: not is_mapped(self.main), what="hidden from the menu")
         item.activate()
@@ -203,7 +203,7 @@ class MainWindowTest(GameRoadCase):
         # asking first; the two other entries work.
         click(*self.title_button(28))
         box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
-        greyed = {"隐藏/显示(F10)": True, "清理缓存": True, "退出": False}
+        greyed = {"隐藏/显示(F10)": True, "清理缓存": True, "退出": False, "静音": True, "截图": True}
         wait_for(lambda: item.enabled() == greyed, what="the exit greyed in the exported menu")
         item.about_to_show()
         self.assertEqual(item.enabled(), greyed)

@@ -16,7 +16,9 @@
                                                  account (or "-" without a live session), and with close=1
                                                  closes its window by script a moment after loading
 
-No settings of its own; the login side's game_ads puts an advertisement's frame on the game page. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
+Setting: still=1 serves, in place of the game, a page whose picture never moves (pages/still.html: a colour of
+its own for every device pixel), which reports its viewport and a few pixels as its canvas reads them back
+(event=still: w, h, dpr, cw, ch, points "x,y,r,g,b;..."). The login side's game_ads puts an advertisement's frame on the game page. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
 "assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order,
 "services": [{"from", "account"}] in order (account null without a live session)}.
 Everything is forgotten by /control/reset.
@@ -66,10 +68,13 @@ class GameSide:
             self.fetched = []
             self.beacons = []
             self.services = []
+            self.still = False
 
     def control(self, changes):
-        for key in changes:
-            raise ValueError(f"unknown setting {key}")
+        for key, value in changes.items():
+            if key != "still":
+                raise ValueError(f"unknown setting {key}")
+            self.still = value == "1"
 
     def state(self):
         with self.lock:
@@ -90,6 +95,9 @@ class GameSide:
             return send_page(request, 403, render("denied.html"))
         with self.lock:
             self.pages += 1
+            still = self.still
+        if still:
+            return send_page(request, 200, render("still.html"))
         ad = ""
         if login.setting("game_ads") == "1":
             ad = (f'<iframe src="{login.other_site()}/ad/game.html" style="position:fixed;left:10px;top:40px;'

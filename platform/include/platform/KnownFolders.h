@@ -15,6 +15,8 @@ std::wstring GetCacheFolder();
 std::wstring GetDesktopFolder();
 // The XDG user folder DOWNLOAD (user-dirs.dirs), else the home folder.
 std::wstring GetDownloadFolder();
+// The XDG user folder PICTURES (user-dirs.dirs), else ~/Pictures.
+std::wstring GetPicturesFolder();
 // Where menu entries live: the application-data folder + "/applications".
 std::wstring GetProgramsFolder();
 // Where the desktop finds what to start with the session: the config folder + "/autostart".

@@ -32,6 +32,8 @@ class CTrayIcon {
   bool Add(CWnd* owner, UINT callbackMessage, int iconId, std::wstring const& tip);
   // The items a StatusNotifier host shows as the icon's menu; a click reaches the owner as WM_COMMAND.
   void SetMenu(std::vector<MenuItem> items);
+  // Changes the tooltip (cut at 127 characters) of an icon that was added.
+  void SetTip(std::wstring const& tip);
   void Delete();
   // Whether a tray or a StatusNotifier host shows the icon.
   bool IsEmbedded() const;

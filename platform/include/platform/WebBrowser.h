@@ -4,6 +4,9 @@
 // GetWindowContext and GetHostInfo when activated in a host window, raises BeforeNavigate2 (250),
 // OnFullScreen (254), DocumentComplete (259), PageProcessEnded (4001) and TopFrameNavigation (4002) through
 // the advised sink's Invoke, and offers IWebBrowser2.
+#include <cairo.h>
+
+#include <functional>
 #include <string>
 
 #include "platform/Ole.h"
@@ -86,6 +89,14 @@ struct IWebBrowser2 : IDispatch {
   virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
   // Silences everything the page plays, without touching what the page itself muted.
   virtual HRESULT put_Muted(VARIANT_BOOL muted) = 0;
+  // The page's zoom, in percent of its own size (100 is none): what the page lays out is that much larger,
+  // and it is told a viewport that much smaller.
+  virtual HRESULT put_ZoomPercent(int percent) = 0;
+  // The picture of what the view shows of the page, at the view's size in device pixels (twice the size
+  // at a scale of 2), without any window around it. `done` runs on the user-interface thread with an
+  // image surface that it owns, or with null and the reason. E_FAIL, and no call, without a page on show.
+  using SnapshotDone = std::function<void(cairo_surface_t* picture, std::string const& error)>;
+  virtual HRESULT Snapshot(SnapshotDone done) = 0;
 
  protected:
   ~IWebBrowser2() = default;
