@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 from launcher_road import BOX_CANCEL, BOX_OK, BOX_SIZE, POPUP_SIZE, LauncherRoad, Screen
+from sni import Bus
 from xdriver import Program, Screenshot, click, geometry, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
@@ -139,6 +140,15 @@ class GameRoadCase(unittest.TestCase):
             if alive(pid):
                 os.kill(pid, signal.SIGKILL)
         self.launcher.close()
+
+    def status_notifier_bus(self):
+        """A private session bus with a StatusNotifier watcher, for the launcher that the test starts next."""
+        bus = Bus()
+        self.addCleanup(bus.stop)
+        watcher = bus.start_watcher(os.environ)
+        self.addCleanup(watcher.close)
+        self.env = bus.env(self.env)
+        return bus
 
     # The road from start to game.
     def requests(self):

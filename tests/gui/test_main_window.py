@@ -11,7 +11,6 @@ from pathlib import Path
 from game_road import (LAUNCHER, GameRoadCase, alive, child_names, children, is_mapped, screen_size,
                        window_name, wm_state)
 from launcher_road import FIRST_SERVER, POPUP_SIZE
-from sni import Bus
 from xdriver import Screenshot, click, geometry, key, move, press, release, run, visible_windows, wait_for, window_class
 
 HOLD_SETTINGS_FILE = os.environ["VX_HOLD_SETTINGS_FILE"]
@@ -178,11 +177,7 @@ class MainWindowTest(GameRoadCase):
         self.assertTrue(alive(self.launcher.process.pid))
 
     def test_status_notifier_tray(self):
-        bus = Bus()
-        self.addCleanup(bus.stop)
-        watcher = bus.start_watcher(os.environ)
-        self.addCleanup(watcher.close)
-        self.env = bus.env(self.env)
+        bus = self.status_notifier_bus()
         self.start_and_play()
         item = bus.one_item()
         self.assertEqual(item.properties()["ToolTip"][2], "《霜鼎》加强版登录器")
@@ -226,11 +221,7 @@ class MainWindowTest(GameRoadCase):
         wait_for(lambda: not bus.has_owner(item.name), what="the item gone from the bus")
 
     def test_session_bus_gone_mid_game(self):
-        bus = Bus()
-        self.addCleanup(bus.stop)
-        watcher = bus.start_watcher(os.environ)
-        self.addCleanup(watcher.close)
-        self.env = bus.env(self.env)
+        bus = self.status_notifier_bus()
         self.start_and_play()
         bus.one_item()
         frame = next(pid for pid in children(self.launcher.process.pid)

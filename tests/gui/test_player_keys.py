@@ -1,14 +1,12 @@
 """What players of web-game clients expect of the game window: the player's mute (tray, key, settings file)
 beside the boss key's, screenshots of exactly the page's pixels, and the page's zoom kept for the next start."""
 import os
-import shutil
 import struct
 import time
 import zlib
 from pathlib import Path
 
 from game_road import GameRoadCase, screen_size
-from sni import Bus
 from xdriver import click, geometry, key, wait_for
 
 SHIPPED_SETTINGS = Path(__file__).resolve().parents[2] / "res" / "systemset.ini"
@@ -162,11 +160,7 @@ class PlayerKeysTest(GameRoadCase):
             self.assertEqual(rows[y][x], (r, g, b), f"pixel {x},{y} of {path}")
 
     def test_tray_items_mute_and_take_screenshots_and_the_tip_says_so(self):
-        bus = Bus()
-        self.addCleanup(bus.stop)
-        watcher = bus.start_watcher(os.environ)
-        self.addCleanup(watcher.close)
-        self.env = bus.env(self.env)
+        bus = self.status_notifier_bus()
         self.start_and_play()
         item = bus.one_item()
         wait_for(lambda: [label for _, label in item.menu()[1]][3:] == ["静音", "截图"], what="the new items")
