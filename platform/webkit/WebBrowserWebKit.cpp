@@ -1,7 +1,8 @@
 // The web browser control on WebKitGTK. One object answers the control's interfaces; the web view sits in
 // an outer box placed in the host window's client area. Navigation decisions (every frame) become
-// BeforeNavigate2, and the top document's answer, before it shows, TopFrameNavigation; a user script in an isolated world reports each completed document (every frame),
-// which becomes DocumentComplete. A page sees no object of the host and cannot reach that script world.
+// BeforeNavigate2, and the top document's answer, before it shows, TopFrameNavigation; a user script in an
+// isolated world reports each completed document (every frame), which becomes DocumentComplete. A page sees
+// no object of the host and cannot reach that script world.
 #include <atomic>
 #include <gtk/gtkx.h>
 #include <libsoup/soup.h>
