@@ -12,7 +12,6 @@ import unittest
 from pathlib import Path
 
 from launcher_road import BOX_CANCEL, BOX_OK, BOX_SIZE, POPUP_SIZE, LauncherRoad, Screen
-from sni import Bus
 from xdriver import Program, Screenshot, click, geometry, run, visible_windows, wait_for
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "demo-platform"))
@@ -143,6 +142,7 @@ class GameRoadCase(unittest.TestCase):
 
     def status_notifier_bus(self):
         """A private session bus with a StatusNotifier watcher, for the launcher that the test starts next."""
+        from sni import Bus  # needs GObject's Python binding, which not every test's interpreter has
         bus = Bus()
         self.addCleanup(bus.stop)
         watcher = bus.start_watcher(os.environ)
