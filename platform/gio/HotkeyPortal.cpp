@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "../common/ShortcutAnswers.h"
-#include "../gtk/Keys.h"
+#include "../internal/Keys.h"
 #include "platform/Debug.h"
 #include "platform/Text.h"
 #include "platform/Window.h"

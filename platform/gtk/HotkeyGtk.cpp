@@ -9,7 +9,7 @@
 
 #include "../gio/HotkeyPortal.h"
 #include "../x11/HotkeyX11.h"
-#include "UiThread.h"
+#include "../internal/UiThread.h"
 #include "platform/Debug.h"
 #include "platform/Hotkey.h"
 #include "platform/Text.h"

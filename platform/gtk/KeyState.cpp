@@ -1,4 +1,4 @@
-#include "KeyState.h"
+#include "../internal/KeyState.h"
 
 #include "platform/Keyboard.h"
 

@@ -1,4 +1,4 @@
-#include "Keys.h"
+#include "../internal/Keys.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../zlib/PngEncoder.h"
-#include "UiThread.h"
+#include "../internal/UiThread.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 

@@ -1,4 +1,4 @@
-#include "UiThread.h"
+#include "../internal/UiThread.h"
 
 #include <glib.h>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "WindowInternals.h"
+#include "../internal/WindowInternals.h"
 #include "platform/Ole.h"
 
 namespace platform {

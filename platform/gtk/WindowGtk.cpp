@@ -7,9 +7,9 @@
 
 #include "Activation.h"
 #include "ClientFixed.h"
-#include "KeyState.h"
-#include "Keys.h"
-#include "UiThread.h"
+#include "../internal/KeyState.h"
+#include "../internal/Keys.h"
+#include "../internal/UiThread.h"
 #include "../gio/HotkeyPortal.h"
 #include "../x11/FrameX11.h"
 #include "../x11/HotkeyX11.h"
@@ -18,7 +18,7 @@
 #include "../x11/WorkAreaX11.h"
 #include <gtk/gtkx.h>
 #include <X11/Xatom.h>
-#include "WindowInternals.h"
+#include "../internal/WindowInternals.h"
 #include "platform/Resource.h"
 #include "platform/Text.h"
 #include "platform/Window.h"

@@ -2,7 +2,7 @@
 
 #include "../webkit/Rendering.h"
 #include "../x11/MessagesX11.h"
-#include "UiThread.h"
+#include "../internal/UiThread.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Text.h"
 #include "platform/Window.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "UiThread.h"
+#include "../internal/UiThread.h"
 #include "platform/Window.h"
 
 namespace platform {

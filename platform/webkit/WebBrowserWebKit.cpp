@@ -8,9 +8,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "../gtk/KeyState.h"
-#include "../gtk/Keys.h"
-#include "../gtk/WindowInternals.h"
+#include "../internal/KeyState.h"
+#include "../internal/Keys.h"
+#include "../internal/WindowInternals.h"
 #include "DecidedNavigations.h"
 #include "HtmlEvents.h"
 #include "KeyDelivery.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "../gtk/UiThread.h"
+#include "../internal/UiThread.h"
 #include "Downloads.h"
 #include "Sandbox.h"
 #include "WebData.h"

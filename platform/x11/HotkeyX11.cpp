@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "../gtk/Keys.h"
-#include "../gtk/UiThread.h"
+#include "../internal/Keys.h"
+#include "../internal/UiThread.h"
 #include "platform/Debug.h"
 #include "platform/Text.h"
 #include "platform/Window.h"

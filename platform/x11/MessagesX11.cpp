@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "../gtk/UiThread.h"
+#include "../internal/UiThread.h"
 #include "MessagesX11.h"
 #include "ThreadConnectionX11.h"
 #include "platform/Debug.h"
