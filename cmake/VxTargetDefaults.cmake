@@ -9,12 +9,3 @@ function(vx_target_defaults target)
     target_link_options(${target} PRIVATE -fsanitize=${VX_SANITIZE})
   endif()
 endfunction()
-
-# A library of one folder: sources given, public headers in the folder itself (included as <folder/X.h>).
-function(vx_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${target} STATIC ${ARG_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
-  vx_target_defaults(${target})
-endfunction()
