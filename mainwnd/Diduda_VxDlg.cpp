@@ -14,6 +14,7 @@
 #include "mainwnd/Hotkeys.h"
 #include "mainwnd/IdleMemory.h"
 #include "mainwnd/ServerName.h"
+#include "mainwnd/SettingsDlg.h"
 #include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
@@ -33,8 +34,8 @@ CDiduda_VxDlg::TitleButton const CDiduda_VxDlg::kTitleButtons[9] = {
     {IDC_BTN_MAX, &CDiduda_VxDlg::m_btnMax, 57, 28, 26, 220, 213, 228, nullptr},
     {IDC_BTN_RESTORE, &CDiduda_VxDlg::m_btnRestore, 57, 28, 26, 221, 217, 229, nullptr},
     {IDC_BTN_MIN, &CDiduda_VxDlg::m_btnMin, 86, 28, 26, 209, 210, 230, nullptr},
-    {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::m_btnFullScreen, 172, 85, 24, 224, 214, 234, L"全屏/取消全屏（快捷键F11）"},
-    {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::m_btnBossKey, 270, 97, 24, 223, 215, 233, L"老板键（快捷键F10）"},
+    {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::m_btnFullScreen, 172, 85, 24, 224, 214, 234, nullptr},  // FollowHotkeyTexts
+    {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::m_btnBossKey, 270, 97, 24, 223, 215, 233, nullptr},
     {IDC_BTN_CLEARCACHE, &CDiduda_VxDlg::m_btnClearCache, 349, 85, 24, 252, 253, 261, L"清除缓存"},
     {IDC_BTN_REFRESH, &CDiduda_VxDlg::m_btnRefresh, 428, 78, 24, 226, 219, 236, L"刷新"},
     {IDC_BTN_SERVER, &CDiduda_VxDlg::m_btnServer, 488, 59, 24, 211, 212, 231, L"选择新的服务器"},
@@ -47,14 +48,18 @@ constexpr int kInitialHeight = 700;
 
 }  // namespace
 
-// Menu 151's pop-up: the tray icon's menu, with the sound and the screenshot after its first three items. While a message box of the window waits for its answer the exit
-// is greyed: it would ask a second question over the first.
+// Menu 151's pop-up: the tray icon's menu, with the sound, the screenshot and the settings after its first
+// three items; the first names the boss key as the settings have it. While a message box or the settings
+// window waits for its answer, the exit and the settings are greyed: either would stack a second window
+// over the first.
 std::vector<MenuItem> CDiduda_VxDlg::TrayMenu(bool exitAllowed) const {
-  return {{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
+  std::wstring const showHide = m_strBossKey.empty() ? L"隐藏/显示" : L"隐藏/显示(" + m_strBossKey + L")";
+  return {{ID_TRAY_SHOWHIDE, showHide},
           {ID_TRAY_CLEARCACHE, L"清理缓存"},
           {ID_TRAY_EXIT, L"退出", exitAllowed},
           {ID_TRAY_MUTE, m_bPlayerMuted ? L"取消静音" : L"静音"},
-          {ID_TRAY_SCREENSHOT, L"截图"}};
+          {ID_TRAY_SCREENSHOT, L"截图"},
+          {ID_TRAY_SETTINGS, L"设置", exitAllowed}};
 }
 
 CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {
@@ -94,6 +99,9 @@ void CDiduda_VxDlg::BindHandlers() {
   OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
   OnCommand(ID_TRAY_MUTE, [this] { ToggleMute(); });
   OnCommand(ID_TRAY_SCREENSHOT, [this] { TakeScreenshot(); });
+  OnCommand(ID_TRAY_SETTINGS, [this] {
+    if (IsWindowEnabled()) OpenSettings();
+  });
   OnCommand(ID_TRAY_EXIT, [this] {
     if (IsWindowEnabled()) ConfirmExit();
   });
@@ -123,7 +131,9 @@ void CDiduda_VxDlg::BindHandlers() {
     }
     return 0;
   });
-  OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
+  OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM lParam) -> LRESULT {
+    // A hotkey pressed while the settings window waits for a new key is that key.
+    if (m_pSettings && m_pSettings->TakeHotkeyPress(UINT(lParam & 0xFFFF), UINT((lParam >> 16) & 0xFFFF))) return 0;
     OnHotkey(int(id));
     return Default();
   });
@@ -218,8 +228,9 @@ bool CDiduda_VxDlg::OnInitDialog() {
   m_strServerName = ServerNameFromGameUrl(m_strGameUrl);
   m_bPlayerMuted = config::ReadSoundOff();
 
-  AddTrayIcon();
   CreateTitleButtons();
+  FollowHotkeyTexts();
+  AddTrayIcon();
   m_pTitleLeft = ui::LoadPngImage(203);
   m_pTitleMid = ui::LoadPngImage(172);
   m_pTitleRight = ui::LoadPngImage(206);

@@ -8,6 +8,7 @@
 
 #include "mainwnd/GameFrameKeeper.h"
 #include "mainwnd/GameSocket.h"
+#include "mainwnd/SettingsForm.h"
 #include "platform/Dialog.h"
 #include "platform/ProgramWindows.h"
 #include "platform/Tray.h"
@@ -41,6 +42,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   static constexpr platform::UINT ID_ACCEL_F5 = 32778;
   static constexpr platform::UINT ID_TRAY_MUTE = 32779;
   static constexpr platform::UINT ID_TRAY_SCREENSHOT = 32780;
+  static constexpr platform::UINT ID_TRAY_SETTINGS = 32781;
   static constexpr platform::UINT ID_CACHE_CLEANED = 10002;
 
   static constexpr platform::UINT WM_TRAYICON = platform::WM_USER + 1;
@@ -108,6 +110,12 @@ class CDiduda_VxDlg : public platform::CDialog {
   void ToggleMute();
   // A picture of the game page, saved by the frame; none while the window is hidden.
   void TakeScreenshot();
+  // The settings window, from the tray; what the player changed there applies at once.
+  void OpenSettings();
+  void ApplySettings(SettingsForm const& before, SettingsForm const& after);
+  // The boss and full-screen keys as the tray menu and the title buttons' tips name them.
+  void FollowHotkeyTexts();
+  // While a question or the settings window waits for its answer, the exit and the settings are greyed.
   std::vector<platform::MenuItem> TrayMenu(bool exitAllowed = true) const;
   // The tray tip: the title, the copy's slot, and the sound and the zoom when they are not as usual.
   std::wstring TrayTip() const;
@@ -142,10 +150,12 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this
   CGameSocket m_gameSocket;
   GameFrameKeeper m_frameKeeper{[this](bool startedAgain) { OnGameFrameEnded(startedAgain); }};
-  bool m_bFrameCameBack = false;
+  bool m_bFrameCameBack = false;  // the next frame to report itself replaces one that ended by itself
   bool m_bPlayerMuted = false;  // this copy's game is silent by the player's choice
-  int m_nZoom = 100;  // the game page's zoom in percent, as the frame said  // the next frame to report itself replaces one that ended by itself
+  int m_nZoom = 100;  // the game page's zoom in percent, as the frame said
   ui::CStoppedGamePanel m_stoppedGame;
+  class CSettingsDlg* m_pSettings = nullptr;  // the settings window while it is open
+  std::wstring m_strBossKey, m_strFullScreenKey;
 };
 
 }  // namespace mainwnd
