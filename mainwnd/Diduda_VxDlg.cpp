@@ -48,18 +48,18 @@ constexpr int kInitialHeight = 700;
 
 }  // namespace
 
-// Menu 151's pop-up: the tray icon's menu, with the sound, the screenshot and the settings after its first
-// three items; the first names the boss key as the settings have it. While a message box or the settings
-// window waits for its answer, the exit and the settings are greyed: either would stack a second window
-// over the first.
+// Menu 151's pop-up: the tray icon's menu, with the sound, the screenshot and the settings between the
+// cache cleaning and the exit, which stays last, where players look for it; the first item names the boss
+// key as the settings have it. While a message box or the settings window waits for its answer, the exit and
+// the settings are greyed: either would stack a second window over the first.
 std::vector<MenuItem> CDiduda_VxDlg::TrayMenu(bool exitAllowed) const {
   std::wstring const showHide = m_strBossKey.empty() ? L"隐藏/显示" : L"隐藏/显示(" + m_strBossKey + L")";
   return {{ID_TRAY_SHOWHIDE, showHide},
           {ID_TRAY_CLEARCACHE, L"清理缓存"},
-          {ID_TRAY_EXIT, L"退出", exitAllowed},
           {ID_TRAY_MUTE, m_bPlayerMuted ? L"取消静音" : L"静音"},
           {ID_TRAY_SCREENSHOT, L"截图"},
-          {ID_TRAY_SETTINGS, L"设置", exitAllowed}};
+          {ID_TRAY_SETTINGS, L"设置", exitAllowed},
+          {ID_TRAY_EXIT, L"退出", exitAllowed}};
 }
 
 CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {

@@ -200,9 +200,30 @@ void CSettingsDlg::OnClick(Point p) {
   Invalidate();
 }
 
+// While a hotkey waits for its key, the window holds the whole keyboard: a combination that another
+// program holds as its hotkey comes here too, and is refused as taken instead of setting that program off.
 void CSettingsDlg::Listen(std::optional<std::size_t> index) {
+  if (index && !m_listening) {
+    Error error;
+    m_bKeyboardCaptured = CaptureKeyboard(this, &error);
+    if (!m_bKeyboardCaptured) OutputDebugString(L"settings: the keyboard is not this window's: " + FromUtf8(error.message));
+  } else if (!index && m_bKeyboardCaptured) {
+    ReleaseKeyboard();
+    m_bKeyboardCaptured = false;
+  }
+  if (index) OutputDebugString(FormatText(L"settings: waiting for a key for %ls", kHotkeySettings[*index].key));
   m_listening = index;
   Invalidate();
+}
+
+void CSettingsDlg::OnOK() {
+  Listen(std::nullopt);
+  CDialog::OnOK();
+}
+
+void CSettingsDlg::OnCancel() {
+  Listen(std::nullopt);
+  CDialog::OnCancel();
 }
 
 void CSettingsDlg::TakeKey(HotkeyCode code) {

@@ -33,6 +33,8 @@ class CSettingsDlg : public platform::CDialog {
   bool OnInitDialog() override;
   void OnPaint(cairo_t* cr) override;
   bool PreTranslateMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  void OnOK() override;
+  void OnCancel() override;
 
  private:
   void OnClick(platform::Point p);
@@ -45,6 +47,7 @@ class CSettingsDlg : public platform::CDialog {
   std::optional<std::size_t> m_listening;  // the hotkey waiting for its new key
   std::wstring m_strLine;
   bool m_bRefusal = false;
+  bool m_bKeyboardCaptured = false;
   ui::CTouchButton m_btnOK, m_btnCancel, m_btnClose;
   std::unique_ptr<ui::Image> m_pBackImage;
 };
