@@ -74,10 +74,36 @@ class CDiduda_VxDlg : public platform::CDialog {
   static TitleButton const kTitleButtons[9];
 
   void BindHandlers();
+  // Commands.
+  void EnterFullScreenByButton();
+  void HideByButton();
+  void RefreshGame();
+  void ConfirmExitFromTray();
+  void OnF5();
+  // Messages.
+  platform::LRESULT OnSysCommand(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnHotkeyMessage(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnSize(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnLButtonDown(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnLButtonDblClk(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnActivate(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnShowWindow(platform::WPARAM shown, platform::LPARAM lParam);
+  platform::LRESULT OnTrayIcon(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnGameFrameCreated(platform::WPARAM frame, platform::LPARAM lParam);
+  platform::LRESULT OnGameAsksForServers(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnPageFullScreenMessage(platform::WPARAM fullScreen, platform::LPARAM lParam);
+  platform::LRESULT OnGameZoomed(platform::WPARAM percent, platform::LPARAM lParam);
+  // Other copies of the program (Copies.cpp): the boss key or the tray of one of them, the copy that holds
+  // the hotkeys, the keys it hands on.
+  platform::LRESULT OnCopiesVisibility(platform::WPARAM shown, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesHotkeyHolder(platform::WPARAM holder, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesHotkey(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesFullScreen(platform::WPARAM wParam, platform::LPARAM lParam);
+  void ToggleVisibilityForAll();
   void CreateTitleButtons();
   void AddTrayIcon();
   void RemoveTrayIcon();
-  platform::LRESULT OnTrayIcon(platform::LPARAM lParam);
   // Asks in the skinned message box; the box's result.
   int AskInBox(std::wstring const& title, std::wstring const& text);
   void ConfirmExit();
@@ -120,7 +146,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   // The tray tip: the title, the copy's slot, and the sound and the zoom when they are not as usual.
   std::wstring TrayTip() const;
   void UpdateTray();
-  // Several copies: the hotkeys taken or watched for, another copy's boss key followed.
+  // Several copies (Copies.cpp): the hotkeys taken or watched for, another copy's boss key followed.
   void TakeHotkeys();
   void WatchHotkeyHolder(platform::HWND holder);
   void FollowOtherCopy(bool shown);

@@ -16,7 +16,7 @@ using namespace platform;
 // The window starts from what this copy runs with: its own mute and zoom, which may differ from another
 // copy's and so from the file, and the rest from the file.
 void CDiduda_VxDlg::OpenSettings() {
-  if (m_pSettings) return;
+  if (m_pSettings || !IsWindowEnabled()) return;
   SettingsForm held = ReadSettingsForm();
   held.soundOff = m_bPlayerMuted;
   held.zoom = m_nZoom;
