@@ -16,4 +16,8 @@ bool WriteSetting(std::wstring const& section, std::wstring const& key, std::wst
   return platform::WritePrivateProfileString(section, key, value, GetSettingsPath());
 }
 
+bool WriteSettings(std::vector<platform::IniEntry> const& entries) {
+  return platform::WritePrivateProfileStrings(entries, GetSettingsPath());
+}
+
 }  // namespace config

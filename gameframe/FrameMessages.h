@@ -27,6 +27,9 @@ inline constexpr platform::UINT WM_GAMEWND_MUTED = 3032;
 inline constexpr platform::UINT WM_GAMEWND_SCREENSHOT = 3033;
 // frame → main, posted: wParam = the page's zoom in percent, when the frame starts and after each change.
 inline constexpr platform::UINT WM_GAMEWND_ZOOMED = 3034;
+// main → frame, posted: wParam = the zoom in percent the player chose in the settings window (already in
+// the settings file); the frame answers with WM_GAMEWND_ZOOMED.
+inline constexpr platform::UINT WM_GAMEWND_ZOOM = 3035;
 
 inline constexpr int kTitleBarHeight = 30;
 

@@ -74,6 +74,10 @@ CGameWndDlg::CGameWndDlg(HWND frameWnd, std::wstring gameUrl) : CDialog(IDD), m_
     if (m_pView) m_pView->SetPlayerMuted(wParam != 0);
     return 0;
   });
+  OnMessage(WM_GAMEWND_ZOOM, [this](WPARAM percent, LPARAM) -> LRESULT {
+    if (config::ParseZoomPercent(std::to_wstring(percent)) && int(percent) != m_nZoom) SetZoom(int(percent));
+    return 0;
+  });
   OnMessage(WM_GAMEWND_SCREENSHOT, [this](WPARAM, LPARAM) -> LRESULT {
     TakeScreenshot();
     return 0;

@@ -1,5 +1,6 @@
 #include "install/Autostart.h"
 
+#include "config/DataFolder.h"
 #include "config/Settings.h"
 #include "install/Footprint.h"
 #include "install/ShellDelete.h"
@@ -7,6 +8,7 @@
 #include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
+#include "platform/Process.h"
 
 namespace install {
 namespace {
@@ -25,6 +27,10 @@ void ApplyAutostart(std::wstring const& installed) {
   if (!platform::CreateDirectoryWithParents(folder) ||
       !CreateShortcut(installed, L"1", folder, LauncherShortcutName(), false))
     platform::OutputDebugString(L"autostart: the entry could not be written: " + entry);
+}
+
+void ApplyAutostart() {
+  ApplyAutostart(config::GetDataFolder() + platform::FileNamePart(platform::GetModuleFileName()));
 }
 
 void RemoveAutostart() {

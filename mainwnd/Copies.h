@@ -3,7 +3,7 @@
 // and the tray's 隐藏/显示 hide and show them all, the copy that holds the hotkeys hands the full-screen key
 // to the copy in front and, when it ends, another copy takes the keys over. Copies find each other's main
 // windows through the copies' sockets (platform/ProgramWindows.h) and talk through X messages of their own,
-// sent only to the windows found that way.
+// sent only to the windows found that way. Copies.cpp also holds the main window's side of it.
 #include <vector>
 
 #include "platform/WinTypes.h"

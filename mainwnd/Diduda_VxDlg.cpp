@@ -14,6 +14,7 @@
 #include "mainwnd/Hotkeys.h"
 #include "mainwnd/IdleMemory.h"
 #include "mainwnd/ServerName.h"
+#include "mainwnd/SettingsDlg.h"
 #include "platform/Debug.h"
 #include "platform/Messages.h"
 #include "platform/Process.h"
@@ -33,8 +34,8 @@ CDiduda_VxDlg::TitleButton const CDiduda_VxDlg::kTitleButtons[9] = {
     {IDC_BTN_MAX, &CDiduda_VxDlg::m_btnMax, 57, 28, 26, 220, 213, 228, nullptr},
     {IDC_BTN_RESTORE, &CDiduda_VxDlg::m_btnRestore, 57, 28, 26, 221, 217, 229, nullptr},
     {IDC_BTN_MIN, &CDiduda_VxDlg::m_btnMin, 86, 28, 26, 209, 210, 230, nullptr},
-    {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::m_btnFullScreen, 172, 85, 24, 224, 214, 234, L"全屏/取消全屏（快捷键F11）"},
-    {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::m_btnBossKey, 270, 97, 24, 223, 215, 233, L"老板键（快捷键F10）"},
+    {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::m_btnFullScreen, 172, 85, 24, 224, 214, 234, nullptr},  // FollowHotkeyTexts
+    {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::m_btnBossKey, 270, 97, 24, 223, 215, 233, nullptr},
     {IDC_BTN_CLEARCACHE, &CDiduda_VxDlg::m_btnClearCache, 349, 85, 24, 252, 253, 261, L"清除缓存"},
     {IDC_BTN_REFRESH, &CDiduda_VxDlg::m_btnRefresh, 428, 78, 24, 226, 219, 236, L"刷新"},
     {IDC_BTN_SERVER, &CDiduda_VxDlg::m_btnServer, 488, 59, 24, 211, 212, 231, L"选择新的服务器"},
@@ -47,14 +48,18 @@ constexpr int kInitialHeight = 700;
 
 }  // namespace
 
-// Menu 151's pop-up: the tray icon's menu, with the sound and the screenshot after its first three items. While a message box of the window waits for its answer the exit
-// is greyed: it would ask a second question over the first.
+// Menu 151's pop-up: the tray icon's menu, with the sound, the screenshot and the settings between the
+// cache cleaning and the exit, which stays last, where players look for it; the first item names the boss
+// key as the settings have it. While a message box or the settings window waits for its answer, the exit and
+// the settings are greyed: either would stack a second window over the first.
 std::vector<MenuItem> CDiduda_VxDlg::TrayMenu(bool exitAllowed) const {
-  return {{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"},
+  std::wstring const showHide = m_strBossKey.empty() ? L"隐藏/显示" : L"隐藏/显示(" + m_strBossKey + L")";
+  return {{ID_TRAY_SHOWHIDE, showHide},
           {ID_TRAY_CLEARCACHE, L"清理缓存"},
-          {ID_TRAY_EXIT, L"退出", exitAllowed},
           {ID_TRAY_MUTE, m_bPlayerMuted ? L"取消静音" : L"静音"},
-          {ID_TRAY_SCREENSHOT, L"截图"}};
+          {ID_TRAY_SCREENSHOT, L"截图"},
+          {ID_TRAY_SETTINGS, L"设置", exitAllowed},
+          {ID_TRAY_EXIT, L"退出", exitAllowed}};
 }
 
 CDiduda_VxDlg::CDiduda_VxDlg() : CDialog(IDD) {
@@ -73,130 +78,167 @@ ui::CTouchButton& CDiduda_VxDlg::Button(UINT id) {
   return m_btnClose;
 }
 
+// What each command (the title buttons, the tray menu, F5, the stopped game's buttons) and each message does.
+// The tray menu's commands also come while a message box of the window waits for its answer, as the hotkeys
+// do; only the exit and the settings, which would stack a second window, are refused then.
 void CDiduda_VxDlg::BindHandlers() {
-  OnCommand(IDC_BTN_CLOSE, [this] { ConfirmExit(); });
-  OnCommand(IDC_BTN_RESTORE, [this] { Restore(); });
-  OnCommand(IDC_BTN_MIN, [this] { Minimize(); });
-  OnCommand(IDC_BTN_FULLSCREEN, [this] { EnterFullScreen(false); });
-  OnCommand(IDC_BTN_BOSSKEY, [this] { ShowWindow(SW_HIDE); });
-  OnCommand(IDC_BTN_SERVER, [this] { ReselectServer(); });
-  OnCommand(IDC_BTN_MAX, [this] { Maximize(); });
-  OnCommand(IDC_BTN_REFRESH, [this] {
-    if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_REFRESH);
-  });
-  OnCommand(IDC_BTN_CLEARCACHE, [this] { StartCacheCleaning(); });
-  // The tray menu's commands also come while a message box of the window waits for its answer, as the
-  // hotkeys do; only the exit, which would stack a second box, is refused then.
-  OnCommand(ID_TRAY_SHOWHIDE, [this] {
-    ToggleVisibility();
-    ShareVisibility(GetSafeHwnd(), IsWindowVisible());
-  });
-  OnCommand(ID_TRAY_CLEARCACHE, [this] { StartCacheCleaning(); });
-  OnCommand(ID_TRAY_MUTE, [this] { ToggleMute(); });
-  OnCommand(ID_TRAY_SCREENSHOT, [this] { TakeScreenshot(); });
-  OnCommand(ID_TRAY_EXIT, [this] {
-    if (IsWindowEnabled()) ConfirmExit();
-  });
-  // F5 does nothing while the game runs (the game frame has its own F5); in place of a stopped game it starts
-  // the game again.
-  OnCommand(ID_ACCEL_F5, [this] {
-    if (m_stoppedGame.IsShown()) StartGameFrameAgain();
-  });
-  OnCommand(IDC_BTN_RELOAD_GAME, [this] { StartGameFrameAgain(); });
-  OnCommand(IDC_BTN_SERVER_LIST, [this] { ReselectServer(); });
-  OnCommand(ID_CACHE_CLEANED, [this] { OnCacheCleaned(); });
+  struct Command {
+    UINT id;
+    void (CDiduda_VxDlg::*run)();
+  };
+  static constexpr Command kCommands[] = {
+      {IDC_BTN_CLOSE, &CDiduda_VxDlg::ConfirmExit},
+      {IDC_BTN_RESTORE, &CDiduda_VxDlg::Restore},
+      {IDC_BTN_MIN, &CDiduda_VxDlg::Minimize},
+      {IDC_BTN_FULLSCREEN, &CDiduda_VxDlg::EnterFullScreenByButton},
+      {IDC_BTN_BOSSKEY, &CDiduda_VxDlg::HideByButton},
+      {IDC_BTN_SERVER, &CDiduda_VxDlg::ReselectServer},
+      {IDC_BTN_MAX, &CDiduda_VxDlg::Maximize},
+      {IDC_BTN_REFRESH, &CDiduda_VxDlg::RefreshGame},
+      {IDC_BTN_CLEARCACHE, &CDiduda_VxDlg::StartCacheCleaning},
+      {ID_TRAY_SHOWHIDE, &CDiduda_VxDlg::ToggleVisibilityForAll},
+      {ID_TRAY_CLEARCACHE, &CDiduda_VxDlg::StartCacheCleaning},
+      {ID_TRAY_MUTE, &CDiduda_VxDlg::ToggleMute},
+      {ID_TRAY_SCREENSHOT, &CDiduda_VxDlg::TakeScreenshot},
+      {ID_TRAY_SETTINGS, &CDiduda_VxDlg::OpenSettings},
+      {ID_TRAY_EXIT, &CDiduda_VxDlg::ConfirmExitFromTray},
+      {ID_ACCEL_F5, &CDiduda_VxDlg::OnF5},
+      {IDC_BTN_RELOAD_GAME, &CDiduda_VxDlg::StartGameFrameAgain},
+      {IDC_BTN_SERVER_LIST, &CDiduda_VxDlg::ReselectServer},
+      {ID_CACHE_CLEANED, &CDiduda_VxDlg::OnCacheCleaned},
+  };
+  struct Message {
+    UINT message;
+    LRESULT (CDiduda_VxDlg::*handle)(WPARAM, LPARAM);
+  };
+  static constexpr Message kMessages[] = {
+      {WM_SYSCOMMAND, &CDiduda_VxDlg::OnSysCommand},
+      {WM_TIMER, &CDiduda_VxDlg::OnTimer},
+      {WM_HOTKEY, &CDiduda_VxDlg::OnHotkeyMessage},
+      {WM_SIZE, &CDiduda_VxDlg::OnSize},
+      {WM_LBUTTONDOWN, &CDiduda_VxDlg::OnLButtonDown},
+      {WM_LBUTTONDBLCLK, &CDiduda_VxDlg::OnLButtonDblClk},
+      {WM_ACTIVATE, &CDiduda_VxDlg::OnActivate},
+      {WM_SHOWWINDOW, &CDiduda_VxDlg::OnShowWindow},
+      {WM_TRAYICON, &CDiduda_VxDlg::OnTrayIcon},
+      {gameframe::WM_GAMEWND_CREATED, &CDiduda_VxDlg::OnGameFrameCreated},
+      {gameframe::WM_GAMEWND_RESELECT, &CDiduda_VxDlg::OnGameAsksForServers},
+      {gameframe::WM_GAMEWND_PAGEFULLSCREEN, &CDiduda_VxDlg::OnPageFullScreenMessage},
+      {gameframe::WM_GAMEWND_ZOOMED, &CDiduda_VxDlg::OnGameZoomed},
+      {WM_COPIES_VISIBILITY, &CDiduda_VxDlg::OnCopiesVisibility},
+      {WM_COPIES_HOTKEYS, &CDiduda_VxDlg::OnCopiesHotkeyHolder},
+      {WM_COPIES_HOTKEY, &CDiduda_VxDlg::OnCopiesHotkey},
+      {WM_COPIES_FULLSCREEN, &CDiduda_VxDlg::OnCopiesFullScreen},
+  };
+  for (Command const& command : kCommands) OnCommand(command.id, [this, run = command.run] { (this->*run)(); });
+  for (Message const& message : kMessages)
+    OnMessage(message.message, [this, handle = message.handle](WPARAM wParam, LPARAM lParam) {
+      return (this->*handle)(wParam, lParam);
+    });
+}
 
-  OnMessage(WM_SYSCOMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
-    WPARAM const command = wParam & 0xFFF0;
-    if (command == SC_CLOSE) ConfirmExit();
-    if (command == SC_RESTORE && m_bMaxMode) SetTimer(TIMER_REFIT, 10);
-    return Default();
-  });
-  OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) -> LRESULT {
-    if (id == TIMER_REFIT) {
-      FitToWorkArea();
-      KillTimer(TIMER_REFIT);
-    }
-    if (id == TIMER_IDLE_MEMORY) {
-      KillTimer(TIMER_IDLE_MEMORY);
-      ReleaseIdleMemory();
-    }
+void CDiduda_VxDlg::EnterFullScreenByButton() { EnterFullScreen(false); }
+
+void CDiduda_VxDlg::HideByButton() { ShowWindow(SW_HIDE); }
+
+void CDiduda_VxDlg::RefreshGame() {
+  if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_REFRESH);
+}
+
+void CDiduda_VxDlg::ConfirmExitFromTray() {
+  if (IsWindowEnabled()) ConfirmExit();
+}
+
+// F5 does nothing while the game runs (the game frame has its own F5); in place of a stopped game it starts
+// the game again.
+void CDiduda_VxDlg::OnF5() {
+  if (m_stoppedGame.IsShown()) StartGameFrameAgain();
+}
+
+LRESULT CDiduda_VxDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+  WPARAM const command = wParam & 0xFFF0;
+  if (command == SC_CLOSE) ConfirmExit();
+  if (command == SC_RESTORE && m_bMaxMode) SetTimer(TIMER_REFIT, 10);
+  return Default();
+}
+
+LRESULT CDiduda_VxDlg::OnTimer(WPARAM id, LPARAM) {
+  if (id == TIMER_REFIT) {
+    FitToWorkArea();
+    KillTimer(TIMER_REFIT);
+  }
+  if (id == TIMER_IDLE_MEMORY) {
+    KillTimer(TIMER_IDLE_MEMORY);
+    ReleaseIdleMemory();
+  }
+  return 0;
+}
+
+// A hotkey pressed while the settings window waits for a new key is that key.
+LRESULT CDiduda_VxDlg::OnHotkeyMessage(WPARAM id, LPARAM lParam) {
+  if (m_pSettings && m_pSettings->TakeHotkeyPress(UINT(lParam & 0xFFFF), UINT((lParam >> 16) & 0xFFFF))) return 0;
+  OnHotkey(int(id));
+  return Default();
+}
+
+// The window manager resizes after the request has returned: the buttons follow the new width here.
+LRESULT CDiduda_VxDlg::OnSize(WPARAM, LPARAM) {
+  LayoutTitleButtons();
+  NotifyGameResize(m_bFullScreen);
+  return 0;
+}
+
+LRESULT CDiduda_VxDlg::OnLButtonDown(WPARAM, LPARAM) {
+  if (!IsZoomed()) PostMessage(WM_NCLBUTTONDOWN, WPARAM(HTCAPTION), 0);
+  return Default();
+}
+
+LRESULT CDiduda_VxDlg::OnLButtonDblClk(WPARAM, LPARAM) {
+  OnDoubleClick();
+  return Default();
+}
+
+LRESULT CDiduda_VxDlg::OnActivate(WPARAM, LPARAM) { return 0; }
+
+// Hidden is the boss key's state (or the tray's 隐藏): a hidden game plays no sound that could give the
+// player away. A minimised one goes on playing, as a minimised browser would.
+LRESULT CDiduda_VxDlg::OnShowWindow(WPARAM shown, LPARAM) {
+  if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, shown ? 0 : 1);
+  return 0;
+}
+
+// Any X client can send this message: only the window that embedded itself in the game's place, the frame
+// this window started, is the frame, and only once per frame.
+LRESULT CDiduda_VxDlg::OnGameFrameCreated(WPARAM wParam, LPARAM) {
+  HWND const frame = HWND(wParam);
+  if (m_hGameWnd || !frame || frame != m_gameSocket.GetEmbeddedWindow()) {
+    OutputDebugString(FormatText(L"game frame: not taken for the frame: window %lu", (unsigned long)frame));
     return 0;
-  });
-  OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
-    OnHotkey(int(id));
-    return Default();
-  });
-  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
-    // The window manager resizes after the request has returned: the buttons follow the new width here.
-    LayoutTitleButtons();
-    NotifyGameResize(m_bFullScreen);
-    return 0;
-  });
-  OnMessage(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) -> LRESULT {
-    if (!IsZoomed()) PostMessage(WM_NCLBUTTONDOWN, WPARAM(HTCAPTION), 0);
-    return Default();
-  });
-  OnMessage(WM_LBUTTONDBLCLK, [this](WPARAM, LPARAM) -> LRESULT {
-    OnDoubleClick();
-    return Default();
-  });
-  OnMessage(WM_ACTIVATE, [](WPARAM, LPARAM) -> LRESULT { return 0; });
-  OnMessage(WM_TRAYICON, [this](WPARAM, LPARAM lParam) -> LRESULT { return OnTrayIcon(lParam); });
-  OnMessage(gameframe::WM_GAMEWND_CREATED, [this](WPARAM wParam, LPARAM) -> LRESULT {
-    // Any X client can send this message: only the window that embedded itself in the game's place, the
-    // frame this window started, is the frame, and only once per frame.
-    HWND const frame = HWND(wParam);
-    if (m_hGameWnd || !frame || frame != m_gameSocket.GetEmbeddedWindow()) {
-      OutputDebugString(FormatText(L"game frame: not taken for the frame: window %lu", (unsigned long)frame));
-      return 0;
-    }
-    m_hGameWnd = frame;
-    // The frame has just embedded itself: it takes the place of the current layout.
-    NotifyGameResize(m_bFullScreen);
-    if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);
-    if (m_bPlayerMuted) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_MUTED, 1);
-    if (m_bFrameCameBack) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_CAMEBACK);
-    m_bFrameCameBack = false;
-    return 0;
-  });
-  OnMessage(gameframe::WM_GAMEWND_RESELECT, [this](WPARAM, LPARAM) -> LRESULT {
-    if (IsWindowEnabled()) ReselectServer();
-    return 0;
-  });
-  OnMessage(gameframe::WM_GAMEWND_PAGEFULLSCREEN, [this](WPARAM wParam, LPARAM) -> LRESULT {
-    OnPageFullScreen(wParam != 0);
-    return 0;
-  });
-  // Other copies of the program: the boss key or the tray of one of them, the copy that holds the hotkeys.
-  OnMessage(WM_COPIES_VISIBILITY, [this](WPARAM shown, LPARAM) -> LRESULT {
-    FollowOtherCopy(shown != 0);
-    return 0;
-  });
-  OnMessage(WM_COPIES_HOTKEYS, [this](WPARAM holder, LPARAM) -> LRESULT {
-    if (m_bHotkeysElsewhere && IsOtherCopy(GetSafeHwnd(), HWND(holder))) WatchHotkeyHolder(HWND(holder));
-    return 0;
-  });
-  OnMessage(gameframe::WM_GAMEWND_ZOOMED, [this](WPARAM percent, LPARAM) -> LRESULT {
-    m_nZoom = int(percent);
-    UpdateTray();
-    return 0;
-  });
-  OnMessage(WM_COPIES_HOTKEY, [this](WPARAM id, LPARAM) -> LRESULT {
-    if (id == WPARAM(HOTKEY_ID_MUTE)) ToggleMute();
-    if (id == WPARAM(HOTKEY_ID_SCREENSHOT)) TakeScreenshot();
-    return 0;
-  });
-  OnMessage(WM_COPIES_FULLSCREEN, [this](WPARAM, LPARAM) -> LRESULT {
-    m_bFullScreen ? LeaveFullScreen() : EnterFullScreen(true);
-    return 0;
-  });
-  // Hidden is the boss key's state (or the tray's 隐藏): a hidden game plays no sound that could give the
-  // player away. A minimised one goes on playing, as a minimised browser would.
-  OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) -> LRESULT {
-    if (m_hGameWnd) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, shown ? 0 : 1);
-    return 0;
-  });
+  }
+  m_hGameWnd = frame;
+  // The frame has just embedded itself: it takes the place of the current layout.
+  NotifyGameResize(m_bFullScreen);
+  if (!IsWindowVisible()) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_HIDDEN, 1);
+  if (m_bPlayerMuted) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_MUTED, 1);
+  if (m_bFrameCameBack) platform::PostMessage(m_hGameWnd, gameframe::WM_GAMEWND_CAMEBACK);
+  m_bFrameCameBack = false;
+  return 0;
+}
+
+LRESULT CDiduda_VxDlg::OnGameAsksForServers(WPARAM, LPARAM) {
+  if (IsWindowEnabled()) ReselectServer();
+  return 0;
+}
+
+LRESULT CDiduda_VxDlg::OnPageFullScreenMessage(WPARAM fullScreen, LPARAM) {
+  OnPageFullScreen(fullScreen != 0);
+  return 0;
+}
+
+LRESULT CDiduda_VxDlg::OnGameZoomed(WPARAM percent, LPARAM) {
+  m_nZoom = int(percent);
+  UpdateTray();
+  return 0;
 }
 
 bool CDiduda_VxDlg::OnInitDialog() {
@@ -218,8 +260,9 @@ bool CDiduda_VxDlg::OnInitDialog() {
   m_strServerName = ServerNameFromGameUrl(m_strGameUrl);
   m_bPlayerMuted = config::ReadSoundOff();
 
-  AddTrayIcon();
   CreateTitleButtons();
+  FollowHotkeyTexts();
+  AddTrayIcon();
   m_pTitleLeft = ui::LoadPngImage(203);
   m_pTitleMid = ui::LoadPngImage(172);
   m_pTitleRight = ui::LoadPngImage(206);
@@ -349,7 +392,7 @@ void CDiduda_VxDlg::RemoveTrayIcon() {
 // there already). A right click brings only a window that is on screen to the front, so the menu never
 // undoes the boss key or a minimise. While a message box of this window waits for an answer, a click
 // brings the window and its box forward, and the menu opens with its exit greyed.
-LRESULT CDiduda_VxDlg::OnTrayIcon(LPARAM lParam) {
+LRESULT CDiduda_VxDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
   bool const onScreen = IsWindowVisible() && !IsIconic();
   switch (lParam & 0xFFFF) {
     case WM_LBUTTONDOWN:

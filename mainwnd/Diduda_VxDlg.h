@@ -8,6 +8,7 @@
 
 #include "mainwnd/GameFrameKeeper.h"
 #include "mainwnd/GameSocket.h"
+#include "mainwnd/SettingsForm.h"
 #include "platform/Dialog.h"
 #include "platform/ProgramWindows.h"
 #include "platform/Tray.h"
@@ -41,6 +42,7 @@ class CDiduda_VxDlg : public platform::CDialog {
   static constexpr platform::UINT ID_ACCEL_F5 = 32778;
   static constexpr platform::UINT ID_TRAY_MUTE = 32779;
   static constexpr platform::UINT ID_TRAY_SCREENSHOT = 32780;
+  static constexpr platform::UINT ID_TRAY_SETTINGS = 32781;
   static constexpr platform::UINT ID_CACHE_CLEANED = 10002;
 
   static constexpr platform::UINT WM_TRAYICON = platform::WM_USER + 1;
@@ -72,10 +74,36 @@ class CDiduda_VxDlg : public platform::CDialog {
   static TitleButton const kTitleButtons[9];
 
   void BindHandlers();
+  // Commands.
+  void EnterFullScreenByButton();
+  void HideByButton();
+  void RefreshGame();
+  void ConfirmExitFromTray();
+  void OnF5();
+  // Messages.
+  platform::LRESULT OnSysCommand(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnHotkeyMessage(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnSize(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnLButtonDown(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnLButtonDblClk(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnActivate(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnShowWindow(platform::WPARAM shown, platform::LPARAM lParam);
+  platform::LRESULT OnTrayIcon(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnGameFrameCreated(platform::WPARAM frame, platform::LPARAM lParam);
+  platform::LRESULT OnGameAsksForServers(platform::WPARAM wParam, platform::LPARAM lParam);
+  platform::LRESULT OnPageFullScreenMessage(platform::WPARAM fullScreen, platform::LPARAM lParam);
+  platform::LRESULT OnGameZoomed(platform::WPARAM percent, platform::LPARAM lParam);
+  // Other copies of the program (Copies.cpp): the boss key or the tray of one of them, the copy that holds
+  // the hotkeys, the keys it hands on.
+  platform::LRESULT OnCopiesVisibility(platform::WPARAM shown, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesHotkeyHolder(platform::WPARAM holder, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesHotkey(platform::WPARAM id, platform::LPARAM lParam);
+  platform::LRESULT OnCopiesFullScreen(platform::WPARAM wParam, platform::LPARAM lParam);
+  void ToggleVisibilityForAll();
   void CreateTitleButtons();
   void AddTrayIcon();
   void RemoveTrayIcon();
-  platform::LRESULT OnTrayIcon(platform::LPARAM lParam);
   // Asks in the skinned message box; the box's result.
   int AskInBox(std::wstring const& title, std::wstring const& text);
   void ConfirmExit();
@@ -108,11 +136,17 @@ class CDiduda_VxDlg : public platform::CDialog {
   void ToggleMute();
   // A picture of the game page, saved by the frame; none while the window is hidden.
   void TakeScreenshot();
+  // The settings window, from the tray; what the player changed there applies at once.
+  void OpenSettings();
+  void ApplySettings(SettingsForm const& before, SettingsForm const& after);
+  // The boss and full-screen keys as the tray menu and the title buttons' tips name them.
+  void FollowHotkeyTexts();
+  // While a question or the settings window waits for its answer, the exit and the settings are greyed.
   std::vector<platform::MenuItem> TrayMenu(bool exitAllowed = true) const;
   // The tray tip: the title, the copy's slot, and the sound and the zoom when they are not as usual.
   std::wstring TrayTip() const;
   void UpdateTray();
-  // Several copies: the hotkeys taken or watched for, another copy's boss key followed.
+  // Several copies (Copies.cpp): the hotkeys taken or watched for, another copy's boss key followed.
   void TakeHotkeys();
   void WatchHotkeyHolder(platform::HWND holder);
   void FollowOtherCopy(bool shown);
@@ -142,10 +176,12 @@ class CDiduda_VxDlg : public platform::CDialog {
   std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);  // watches outlive the window: they ask this
   CGameSocket m_gameSocket;
   GameFrameKeeper m_frameKeeper{[this](bool startedAgain) { OnGameFrameEnded(startedAgain); }};
-  bool m_bFrameCameBack = false;
+  bool m_bFrameCameBack = false;  // the next frame to report itself replaces one that ended by itself
   bool m_bPlayerMuted = false;  // this copy's game is silent by the player's choice
-  int m_nZoom = 100;  // the game page's zoom in percent, as the frame said  // the next frame to report itself replaces one that ended by itself
+  int m_nZoom = 100;  // the game page's zoom in percent, as the frame said
   ui::CStoppedGamePanel m_stoppedGame;
+  class CSettingsDlg* m_pSettings = nullptr;  // the settings window while it is open
+  std::wstring m_strBossKey, m_strFullScreenKey;
 };
 
 }  // namespace mainwnd

@@ -1,4 +1,4 @@
-// Hotkey texts: the table of key names and the reading of "Ctrl+Shift+A".
+// Hotkey texts: the table of key names, the reading of "Ctrl+Shift+A" and its writing.
 #include "mainwnd/Hotkeys.h"
 
 namespace mainwnd {
@@ -9,6 +9,8 @@ struct ModifierName {
   std::uint32_t bit;
 };
 constexpr ModifierName kModifiers[] = {{L"Alt", 1}, {L"Ctrl", 2}, {L"Shift", 4}};
+// The order in which a written text names them.
+constexpr ModifierName kWrittenModifiers[] = {{L"Ctrl", 2}, {L"Alt", 1}, {L"Shift", 4}};
 
 struct KeyName {
   wchar_t const* name;
@@ -45,6 +47,20 @@ HotkeyCode ParseHotkeyText(HotkeyNameTable const& table, std::wstring_view text)
   }
   if (auto const found = table.find(text); found != table.end()) code.key = found->second;
   return code;
+}
+
+std::wstring FormatHotkeyText(HotkeyCode code) {
+  if (code.key >= 0x10 && code.key <= 0x12) return {};  // Shift, Ctrl and Alt press no hotkey of their own
+  std::wstring text;
+  for (auto const& modifier : kWrittenModifiers)
+    if (code.modifiers & modifier.bit) text += std::wstring(modifier.name) + L"+";
+  HotkeyNameTable const table = MakeHotkeyNameTable();
+  for (auto const& [name, key] : table) {
+    if (key != code.key) continue;
+    std::wstring const candidate = text + name;
+    if (ParseHotkeyText(table, candidate) == code) return candidate;
+  }
+  return {};
 }
 
 }  // namespace mainwnd

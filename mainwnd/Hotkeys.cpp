@@ -11,8 +11,9 @@ namespace {
 void RegisterSetting(platform::CWnd* window, HotkeyNameTable const& table, int id, wchar_t const* key,
                      wchar_t const* fallback, std::vector<ConfiguredHotkey>& tried) {
   std::wstring const text = config::ReadSetting(L"Setting", key, fallback);
-  if (text.empty()) return;
+  // A key taken away in the settings goes as well.
   (void)platform::UnregisterHotKey(window, id);
+  if (text.empty()) return;
   ConfiguredHotkey& hotkey = tried.emplace_back(ConfiguredHotkey{id, text, ParseHotkeyText(table, text)});
   platform::Error error;
   hotkey.registered = platform::RegisterHotKey(window, id, hotkey.code.modifiers, hotkey.code.key, &error);

@@ -34,6 +34,10 @@ struct HotkeyCode {
 // bit (other parts are ignored); the part after the last "+" is looked up whole in the table.
 HotkeyCode ParseHotkeyText(HotkeyNameTable const& table, std::wstring_view text);
 
+// The text ParseHotkeyText reads back as `code`: the held modifiers as "Ctrl+", "Alt+", "Shift+" and the
+// key's name; empty when the key has no name that reads back (a modifier key alone, or "+").
+std::wstring FormatHotkeyText(HotkeyCode code);
+
 // What became of one configured hotkey.
 struct ConfiguredHotkey {
   int id = 0;

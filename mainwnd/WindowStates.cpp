@@ -7,8 +7,6 @@
 #include "platform/Messages.h"
 #include "platform/ProgramWindows.h"
 
-#include <algorithm>
-
 namespace mainwnd {
 
 using namespace platform;
@@ -177,46 +175,6 @@ void CDiduda_VxDlg::OnPlayerKey(int id) {
 void CDiduda_VxDlg::ShowInLayout() {
   ShowWindow(SW_SHOW);
   m_bMaxMode ? Maximize() : Restore();
-}
-
-// Another copy's boss key: this window takes the same visibility, coming back as the boss key brings it.
-void CDiduda_VxDlg::FollowOtherCopy(bool shown) {
-  if (!shown) {
-    if (IsWindowVisible()) ShowWindow(SW_HIDE);
-    return;
-  }
-  if (m_bMinimizedByButton) {
-    ShowInLayout();
-  } else if (!IsWindowVisible()) {
-    ShowWindow(SW_SHOW);
-  }
-}
-
-// One copy at a time holds the hotkeys (the X server gives a key to one grab). A copy that finds them held
-// by another copy waits for that copy's end, or for a copy that says it took them, and tries again; the
-// keys go on working for every copy through the holder (OnHotkey).
-void CDiduda_VxDlg::TakeHotkeys() {
-  std::vector<ConfiguredHotkey> const tried = RegisterConfiguredHotkeys(this);
-  // The player's keys go with the others; without them (another program holds one) the copy still leads.
-  (void)RegisterPlayerHotkeys(this);
-  bool const missing = std::any_of(tried.begin(), tried.end(), [](auto const& hotkey) { return !hotkey.registered; });
-  std::vector<HWND> const others = OtherCopies(GetSafeHwnd());
-  m_bHotkeysElsewhere = missing && !others.empty();
-  if (!missing && !tried.empty()) AnnounceHotkeyHolder(GetSafeHwnd());
-  if (m_bHotkeysElsewhere)
-    for (HWND other : others) WatchHotkeyHolder(other);
-}
-
-void CDiduda_VxDlg::WatchHotkeyHolder(HWND holder) {
-  std::uint64_t const serial = m_nWatchSerial;
-  std::weak_ptr<int> const alive = m_pAlive;
-  platform::WatchWindowEnd(holder, [this, serial, alive] {
-    // This window may have gone since (the watch outlives it), and a retry since starts watches of its own.
-    if (alive.lock() && serial == m_nWatchSerial && m_bHotkeysElsewhere) {
-      ++m_nWatchSerial;
-      TakeHotkeys();
-    }
-  });
 }
 
 void CDiduda_VxDlg::OnDoubleClick() { IsZoomed() ? ApplyNormalLayout() : ApplyMaxLayout(); }

@@ -147,15 +147,20 @@ std::wstring GetPrivateProfileString(std::wstring const& section, std::wstring c
 
 bool WritePrivateProfileString(std::wstring const& section, std::wstring const& key, std::wstring const& value,
                                std::wstring const& path) {
+  return WritePrivateProfileStrings({{section, key, value}}, path);
+}
+
+bool WritePrivateProfileStrings(std::vector<IniEntry> const& entries, std::wstring const& path) {
   // A file that exists but cannot be read is left alone rather than replaced by one entry.
   auto const bytes = ReadFileBytes(path);
   if (!bytes && PathFileExists(path)) return false;
-  // Everything but the changed line goes back byte for byte: a byte-order mark, and values that another
+  // Everything but the changed lines goes back byte for byte: a byte-order mark, and values that another
   // program wrote in a legacy encoding, stay as they were.
   std::string_view content = bytes ? std::string_view(*bytes) : std::string_view();
   std::string_view const bom = content.starts_with(kUtf8Bom) ? kUtf8Bom : std::string_view();
   content.remove_prefix(bom.size());
-  std::wstring const changed = SetIniValue(FromUtf8KeepingBytes(content), section, key, value);
+  std::wstring changed = FromUtf8KeepingBytes(content);
+  for (IniEntry const& entry : entries) changed = SetIniValue(changed, entry.section, entry.key, entry.value);
   return WriteFileAtomically(path, std::string(bom) + ToUtf8KeepingBytes(changed));
 }
 

@@ -59,6 +59,13 @@ bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error)
   return true;
 }
 
+bool IsHotKeyFree(CWnd* window, UINT modifiers, UINT vk, Error* error) {
+  constexpr int kTryId = 0x7FFF;  // no registration of the program uses it
+  if (!x11::GrabHotKey(window, kTryId, modifiers, vk, error)) return false;
+  (void)x11::UngrabHotKey(window, kTryId);
+  return true;
+}
+
 // A hotkey of the portal may hold an X grab as well.
 bool UnregisterHotKey(CWnd* window, int id) {
   HWND const handle = window ? window->GetSafeHwnd() : 0;

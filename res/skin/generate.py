@@ -94,24 +94,37 @@ def spinner(step):
 # Skinned message box background (256x110): title strip, body, frame. The window is 258x112; the two
 # pixels right and below that the picture leaves read as its shadow.
 
-def message_box():
+def panel(width, height, title_centre):
+    """A skinned window's background: the body, the title strip with its gold ornaments either side of the
+    title, the frame, the corner brackets and the seat of the close button."""
+    c = title_centre
     body = f"""
-  <rect width="256" height="110" fill="url(#body)"/>
-  <rect width="256" height="31" fill="url(#strip)"/>
-  <rect y="31" width="256" height="1" fill="url(#line)"/>
-  <rect y="32" width="256" height="1" fill="#070a10" fill-opacity="0.6"/>
-  <path d="M66 19.5 h14 M190 19.5 h14" stroke="{GOLD}" stroke-width="1" stroke-opacity="0.7"/>
-  <path d="M82 16.5 l3 3 l-3 3 l-3 -3 z M188 16.5 l3 3 l-3 3 l-3 -3 z" fill="{GOLD}"/>
-  <rect x="0.5" y="0.5" width="255" height="109" fill="none" stroke="#6f5529"/>
-  <rect x="1.5" y="1.5" width="253" height="107" fill="none" stroke="#0a0e16" stroke-opacity="0.8"/>
-  <rect x="2" y="2" width="252" height="1" fill="#44608c" fill-opacity="0.7"/>
-  {corners(256, 110, 3, 7, GOLD_LIGHT)}
-  <rect x="226" y="6" width="23" height="17" rx="3" fill="#0c1320" fill-opacity="0.55" stroke="#3a4f73" stroke-opacity="0.8"/>"""
+  <rect width="{width}" height="{height}" fill="url(#body)"/>
+  <rect width="{width}" height="31" fill="url(#strip)"/>
+  <rect y="31" width="{width}" height="1" fill="url(#line)"/>
+  <rect y="32" width="{width}" height="1" fill="#070a10" fill-opacity="0.6"/>
+  <path d="M{c - 69} 19.5 h14 M{c + 55} 19.5 h14" stroke="{GOLD}" stroke-width="1" stroke-opacity="0.7"/>
+  <path d="M{c - 53} 16.5 l3 3 l-3 3 l-3 -3 z M{c + 53} 16.5 l3 3 l-3 3 l-3 -3 z" fill="{GOLD}"/>
+  <rect x="0.5" y="0.5" width="{width - 1}" height="{height - 1}" fill="none" stroke="#6f5529"/>
+  <rect x="1.5" y="1.5" width="{width - 3}" height="{height - 3}" fill="none" stroke="#0a0e16" stroke-opacity="0.8"/>
+  <rect x="2" y="2" width="{width - 4}" height="1" fill="#44608c" fill-opacity="0.7"/>
+  {corners(width, height, 3, 7, GOLD_LIGHT)}
+  <rect x="{width - 30}" y="6" width="23" height="17" rx="3" fill="#0c1320" fill-opacity="0.55" stroke="#3a4f73" stroke-opacity="0.8"/>"""
     defs = (linear("body", [(0, "#1b2841"), (1, "#0f1726")])
             + linear("strip", [(0, "#2c4066"), (1, "#1a2640")])
             + linear("line", [(0, GOLD, 0.1), (0.5, GOLD_LIGHT, 1), (1, GOLD, 0.1)], x2="1", y2="0")
             + ding_gradient())
-    return svg(256, 110, body, defs)
+    return svg(width, height, body, defs)
+
+
+def message_box():
+    return panel(256, 110, 135)
+
+
+# The settings window (340): the same panel, taller, its title in the middle.
+
+def settings_window():
+    return panel(380, 470, 190)
 
 
 def corners(width, height, inset, length, colour):
@@ -174,6 +187,7 @@ def pictures():
     for step, ident in enumerate(("276", "277", "278", "279")):
         yield ident, spinner(step)
     yield "304", message_box()
+    yield "340", settings_window()
     yield from splash.pictures()
     yield "180", icon_app()
     yield "273", icon_tray()

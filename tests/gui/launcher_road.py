@@ -25,9 +25,10 @@ PASSWORD_FIELD_EDGE = (539, 236)  # the same for the password field below it
 LOGIN_BUTTON = (507, 345)  # gold on the form; the server list has no button there
 HOT_MARK = (47, 251)  # the red dot of the first server card, "火爆", once the cards have their places
 
-# The tray menu opens at the pointer; its three entries (隐藏/显示, 清理缓存, 退出) lie this far below it,
-# their labels 125 to 20 pixels left of it.
-TRAY_MENU_ROWS = (29, 55, 80)
+# The tray menu opens at the pointer; its entries lie this far below it, their labels 125 to 20 pixels left
+# of it.
+TRAY_MENU = ("隐藏/显示", "清理缓存", "静音", "截图", "设置", "退出")
+TRAY_MENU_ROWS = (29, 55, 80, 105, 130, 155)
 TRAY_MENU_LEFT = 100  # where a click on an entry goes, left of the pointer
 
 
@@ -231,13 +232,15 @@ class LauncherRoad:
         return x + w // 2, y + h // 2
 
     def tray_menu_darkness(self):
-        """How dark the darkest pixel of each of the open tray menu's three labels is (0 to 765); None while no
-        menu is drawn there (its light background not behind all three labels)."""
+        """How dark the darkest pixel of each of the open tray menu's labels is (0 to 765), by label; None while
+        no menu is drawn there (its light background not behind all the labels)."""
         cx, cy = self.tray_centre()
         shot = self.screen.shot()
         rows = [sorted(sum(shot.pixel(px, py)) for px in range(cx - 125, cx - 20)
                        for py in range(cy + row - 6, cy + row + 6)) for row in TRAY_MENU_ROWS]
-        return [765 - row[0] for row in rows] if all(row[len(row) // 2] > 700 for row in rows) else None
+        if not all(row[len(row) // 2] > 700 for row in rows):
+            return None
+        return {label: 765 - row[0] for label, row in zip(TRAY_MENU, rows)}
 
     def click_tray(self, button):
         self.screen.click(*self.tray_centre(), button=button)
@@ -260,8 +263,8 @@ class LauncherRoad:
         self.screen.key("Escape")
         self.wait(lambda: not self.tray_menu_window(), "the tray menu closed", timeout=10)
 
-    def tray_menu(self, item):
-        """Picks entry 0 (隐藏/显示), 1 (清理缓存) or 2 (退出) of the tray menu."""
+    def tray_menu(self, label):
+        """Picks the tray menu's entry of that label (one of TRAY_MENU)."""
         self.open_tray_menu()
         cx, cy = self.tray_centre()
-        self.screen.click(cx - TRAY_MENU_LEFT, cy + TRAY_MENU_ROWS[item])
+        self.screen.click(cx - TRAY_MENU_LEFT, cy + TRAY_MENU_ROWS[TRAY_MENU.index(label)])

@@ -99,9 +99,9 @@ class SeveralAccountsTest(unittest.TestCase):
         return [mapped(c.main) for c in self.copies]
 
     @staticmethod
-    def tray_menu(copy, item):
-        """Picks item 0 (隐藏/显示), 1 (清理缓存) or 2 (退出) of the copy's own tray icon's menu."""
-        copy.road.tray_menu(item)
+    def tray_menu(copy, label):
+        """Picks the entry of that label in the copy's own tray icon's menu."""
+        copy.road.tray_menu(label)
 
     def test_two_accounts_one_boss_key_and_ways_back(self):
         first = self.play("alice")
@@ -145,16 +145,16 @@ class SeveralAccountsTest(unittest.TestCase):
         first = self.play("alice")
         second = self.play("bob")
         # The tray's 隐藏/显示 of either copy hides and shows both, as F10 does.
-        self.tray_menu(second, 0)
+        self.tray_menu(second, "隐藏/显示")
         wait_for(lambda: self.states() == [False, False], what="both copies hidden from the second copy's tray")
-        self.tray_menu(first, 0)
+        self.tray_menu(first, "隐藏/显示")
         wait_for(lambda: self.states() == [True, True], what="both copies shown from the first copy's tray")
 
         # Cleaning the second copy's cache empties its own slot's cache and keeps both logins.
         slots = Path(self.home, "data", "kelvogo", "dorn", "slots")
         cache = slots / "2" / "webcache" / "WebKitCache"
         cleaned = lambda copy: [line for line in list(copy.program.error_lines.queue) if line.startswith("开始清理")]
-        self.tray_menu(second, 1)
+        self.tray_menu(second, "清理缓存")
         wait_for(lambda: cleaned(second), timeout=30, what="the second copy's cleaning")
         wait_for(second.cleaning_ended, timeout=30, what="the end of the second copy's cleaning")
         self.assertEqual(cleaned(second)[0], f"开始清理{cache}文件夹")
@@ -164,7 +164,7 @@ class SeveralAccountsTest(unittest.TestCase):
 
         # The first copy quits from its tray; the second is killed and leaves its slot's lock behind. Started
         # again, the copies find both accounts, each in its slot.
-        self.tray_menu(first, 2)
+        self.tray_menu(first, "退出")
         wait_for(lambda: any(geometry(w)[2:] == BOX_SIZE for w in visible_windows(first.pid)),
                  what="the quit question")
         key("Return")
@@ -194,7 +194,7 @@ class SeveralAccountsTest(unittest.TestCase):
         wait_for(lambda: self.states() == [False], what="the copy hidden by F10")
         key("F10")
         wait_for(lambda: self.states() == [True], what="the copy back after F10")
-        self.tray_menu(copy, 0)
+        self.tray_menu(copy, "隐藏/显示")
         wait_for(lambda: self.states() == [False], what="the copy hidden from its tray")
         started = Copy(self.env, self.platform, "1")
         self.assertEqual(started.program.process.wait(20), 0)

@@ -107,17 +107,17 @@ class MainWindowTest(GameRoadCase):
     def tray_icon(self):
         return self.road.tray_icon()
 
-    def tray_menu(self, item):
-        self.road.tray_menu(item)
+    def tray_menu(self, label):
+        self.road.tray_menu(label)
 
     def test_tray(self):
         self.start_and_play()
-        self.tray_menu(0)  # 隐藏/显示(F10)
+        self.tray_menu("隐藏/显示")
         wait_for(lambda: not is_mapped(self.main), what="hidden from the tray menu")
         x, y, w, h = geometry(self.tray_icon())
         click(x + w // 2, y + h // 2)
         wait_for(lambda: is_mapped(self.main), what="shown by a click on the tray icon")
-        self.tray_menu(2)  # 退出
+        self.tray_menu("退出")
         self.answer_box(ok=True)
         self.assertEqual(self.launcher.process.wait(10), 0)
         wait_for(lambda: not alive(self.frame_pid), timeout=5, what="the frame process to end")
@@ -141,11 +141,11 @@ class MainWindowTest(GameRoadCase):
         wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key")
         self.road.open_tray_menu()
         self.road.close_tray_menu()
-        self.tray_menu(1)  # 清理缓存
+        self.tray_menu("清理缓存")
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
         self.cleaning_ended()
         self.assertFalse(is_mapped(self.main), "the tray revealed the hidden window")
-        self.tray_menu(0)  # 隐藏/显示(F10)
+        self.tray_menu("隐藏/显示")
         wait_for(lambda: is_mapped(self.main), what="shown from the tray menu")
         key("F10")  # the boss key still hides first, as the menu left it shown
         wait_for(lambda: not is_mapped(self.main), what="hidden by the boss key again")
@@ -170,7 +170,7 @@ class MainWindowTest(GameRoadCase):
         # The menu's exit on a hidden window asks without showing the window.
         key("F10")
         wait_for(lambda: not is_mapped(self.main), what="hidden in full screen")
-        self.tray_menu(2)  # 退出
+        self.tray_menu("退出")
         self.answer_box(ok=False)
         wait_for(lambda: not self.boxes(), what="the box to go")
         self.assertFalse(is_mapped(self.main), "the exit prompt revealed the hidden window")
@@ -182,10 +182,10 @@ class MainWindowTest(GameRoadCase):
         item = bus.one_item()
         self.assertEqual(item.properties()["ToolTip"][2], "《霜鼎》加强版登录器")
         _, entries = item.menu()
-        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "退出", "静音", "截图"])
+        self.assertEqual([label for _, label in entries], ["隐藏/显示(F10)", "清理缓存", "静音", "截图", "设置", "退出"])
         # No second icon in the XEmbed tray.
         self.assertFalse([w for w in visible_windows(self.launcher.process.pid) if geometry(w)[2] <= 32])
-        show_hide, clear_cache, leave = (item_id for item_id, _ in entries[:3])
+        show_hide, clear_cache, leave = (item_id for item_id, _ in (entries[0], entries[1], entries[5]))
         item.click(show_hide)
         wait_for(lambda: not is_mapped(self.main), what="hidden from the menu")
         item.activate()
@@ -198,7 +198,7 @@ class MainWindowTest(GameRoadCase):
         # asking first; the two other entries work.
         click(*self.title_button(28))
         box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
-        greyed = {"隐藏/显示(F10)": True, "清理缓存": True, "退出": False, "静音": True, "截图": True}
+        greyed = {"隐藏/显示(F10)": True, "清理缓存": True, "静音": True, "截图": True, "设置": False, "退出": False}
         wait_for(lambda: item.enabled() == greyed, what="the exit greyed in the exported menu")
         item.about_to_show()
         self.assertEqual(item.enabled(), greyed)
@@ -228,7 +228,7 @@ class MainWindowTest(GameRoadCase):
                      if "-frameWnd=" in Path(f"/proc/{pid}/cmdline").read_text())
         bus.stop()
         # Both processes go on, and the icon moves to the XEmbed tray, where it works as before.
-        self.tray_menu(0)  # 隐藏/显示(F10)
+        self.tray_menu("隐藏/显示")
         wait_for(lambda: not is_mapped(self.main), what="hidden from the XEmbed icon's menu")
         x, y, w, h = geometry(self.tray_icon())
         click(x + w // 2, y + h // 2)
@@ -298,29 +298,32 @@ class MainWindowTest(GameRoadCase):
         click(*self.title_button(28))
         box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
         # The menu opens with its exit greyed; choosing it asks nothing more.
-        shown, cleaning, leaving = self.road.open_tray_menu()
+        darkness = self.road.open_tray_menu()
         subprocess.run(["import", "-window", "root", os.path.join(tempfile.gettempdir(), "vx-menu-over-box.png")])
-        self.assertLess(leaving, shown - 150, "the exit greyed")
-        self.assertLess(abs(cleaning - shown), 60, "the other two alike")
+        shown = darkness["隐藏/显示"]
+        self.assertLess(darkness["退出"], shown - 150, "the exit greyed")
+        self.assertLess(darkness["设置"], shown - 150, "the settings greyed")
+        self.assertTrue(all(abs(darkness[label] - shown) < 60 for label in ("清理缓存", "静音", "截图")),
+                        f"the others alike: {darkness}")
         self.road.close_tray_menu()
-        self.tray_menu(2)  # 退出
+        self.tray_menu("退出")
         # A greyed entry leaves the menu open: closed again, the program has handled the click.
         self.road.close_tray_menu()
         self.assertEqual(self.boxes(), [box])
         # The cache is cleaned under the mask, after which the box has the focus again.
-        self.tray_menu(1)  # 清理缓存
+        self.tray_menu("清理缓存")
         wait_for(lambda: self.debug_line("临时文件夹路径为:"), what="the cache cleaning")
         self.assert_box_in_front(box)
         # Hidden and shown again, the window comes back with its box above it, in front.
-        self.tray_menu(0)  # 隐藏/显示(F10)
+        self.tray_menu("隐藏/显示")
         wait_for(lambda: not is_mapped(self.main), what="hidden from the tray menu")
-        self.tray_menu(0)
+        self.tray_menu("隐藏/显示")
         wait_for(lambda: is_mapped(self.main), what="shown from the tray menu")
         self.assert_box_in_front(box)
         self.answer_box(ok=False)
         wait_for(lambda: not self.boxes(), what="the box to go")
         # Answered, the menu's exit asks again.
-        self.tray_menu(2)
+        self.tray_menu("退出")
         self.answer_box(ok=False)
         wait_for(lambda: not self.boxes(), what="the box to go")
         self.assertTrue(alive(self.launcher.process.pid))
@@ -340,7 +343,7 @@ class MainWindowTest(GameRoadCase):
                 hide()
                 wait_for(gone, what="the window out of sight")
                 # The exit from the tray asks in a box that stands on its own, as nothing can carry it.
-                self.tray_menu(2)  # 退出
+                self.tray_menu("退出")
                 box = wait_for(lambda: next(iter(self.boxes()), None), what="the close prompt")
                 self.assert_box_alone(box)
                 come_back()

@@ -50,7 +50,8 @@ def read_png(path):
     return width, height, rows
 
 
-class PlayerKeysTest(GameRoadCase):
+class PlayerSettingsCase(GameRoadCase):
+    """A game on the road with the settings file at hand and the launcher's debug lines read by prefix."""
     def setUp(self):
         super().setUp()
         self.settings = os.path.join(self.home, "data", "kelvogo", "dorn", "res", "systemset.ini")
@@ -91,6 +92,8 @@ class PlayerKeysTest(GameRoadCase):
         x, y, width, height = geometry(self.main)
         click(x + width // 2, y + height // 2)
 
+
+class PlayerKeysTest(PlayerSettingsCase):
     def test_mute_is_the_players_and_the_boss_key_leaves_it(self):
         self.write_settings(soundoff="1")
         self.start_and_play()
@@ -163,7 +166,7 @@ class PlayerKeysTest(GameRoadCase):
         bus = self.status_notifier_bus()
         self.start_and_play()
         item = bus.one_item()
-        wait_for(lambda: [label for _, label in item.menu()[1]][3:] == ["静音", "截图"], what="the new items")
+        wait_for(lambda: [label for _, label in item.menu()[1]][2:4] == ["静音", "截图"], what="the new items")
         for label, tip, soundoff, heard in (("静音", f"{GAME_TITLE} · 已静音", "1", "muted"),
                                             ("取消静音", GAME_TITLE, "0", "sound on")):
             with self.subTest(label=label):

@@ -67,4 +67,32 @@ TEST(ParseHotkeyText, SplitsAtEveryPlusAndComparesExactly) {
   }
 }
 
+TEST(FormatHotkeyText, WritesWhatReadsBackOrNothing) {
+  struct Case {
+    std::uint32_t modifiers, key;
+    std::wstring_view text;
+  };
+  static constexpr Case kCases[] = {
+      {0, 0x79, L"F10"},
+      {6, 0x41, L"Ctrl+Shift+A"},
+      {7, 0x2E, L"Ctrl+Alt+Shift+Delete"},
+      {1, 0x60, L"Alt+Num0"},
+      {2, 0xBD, L"Ctrl+-"},
+      {2, 0xBB, L""},    // "Ctrl++" would read as Ctrl alone
+      {2, 0x6B, L""},    // so would "Ctrl+Num+"
+      {2, 0x11, L""},    // a modifier pressed alone
+      {0, 0x10, L""},
+      {4, 0x0D, L""},    // Enter has no name
+      {0, 0, L""},
+  };
+  for (auto const& c : kCases) {
+    SCOPED_TRACE(platform::ToUtf8(c.text));
+    std::wstring const text = mainwnd::FormatHotkeyText({c.modifiers, c.key});
+    EXPECT_EQ(text, c.text);
+    if (!text.empty()) {
+      EXPECT_EQ(ParseHotkeyText(Table(), text), (HotkeyCode{c.modifiers, c.key}));
+    }
+  }
+}
+
 }  // namespace

@@ -16,7 +16,9 @@
                                                  account (or "-" without a live session), and with close=1
                                                  closes its window by script a moment after loading
 
-Setting: still=1 serves, in place of the game, a page whose picture never moves (pages/still.html: a colour of
+Settings: stalls=1 makes the game page report every frame that comes more than 100 ms after the one before
+while the page is on show (event=stall: ms), which the screenshot benchmark counts. still=1 serves, in place of
+the game, a page whose picture never moves (pages/still.html: a colour of
 its own for every device pixel), which reports its viewport and a few pixels as its canvas reads them back
 (event=still: w, h, dpr, cw, ch, points "x,y,r,g,b;..."). The login side's game_ads puts an advertisement's frame on the game page. State, GET /control/game/state: {"pages": game pages served, "refused": visitors turned away,
 "assets": [{"path", "status"}] in order (200 or 304), "beacons": [{name: value}] in order,
@@ -69,12 +71,13 @@ class GameSide:
             self.beacons = []
             self.services = []
             self.still = False
+            self.stalls = False
 
     def control(self, changes):
         for key, value in changes.items():
-            if key != "still":
+            if key not in ("still", "stalls"):
                 raise ValueError(f"unknown setting {key}")
-            self.still = value == "1"
+            setattr(self, key, value == "1")
 
     def state(self):
         with self.lock:
@@ -96,13 +99,15 @@ class GameSide:
         with self.lock:
             self.pages += 1
             still = self.still
+            stalls = "1" if self.stalls else "0"
         if still:
             return send_page(request, 200, render("still.html"))
         ad = ""
         if login.setting("game_ads") == "1":
             ad = (f'<iframe src="{login.other_site()}/ad/game.html" style="position:fixed;left:10px;top:40px;'
                   'width:200px;height:40px;border:0"></iframe>')
-        send_page(request, 200, render("game.html", server=server_name(request.path), account=account, ad=Raw(ad)))
+        send_page(request, 200, render("game.html", server=server_name(request.path), account=account, ad=Raw(ad),
+                                          stalls=stalls))
 
     def service(self, request):
         account = self.platform.sides["login"].account_of(request)

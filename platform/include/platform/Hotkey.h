@@ -15,5 +15,10 @@ class CWnd;
 [[nodiscard]] bool RegisterHotKey(CWnd* window, int id, UINT modifiers, UINT vk, Error* error = nullptr);
 // Drops the window's registration of `id`; false when it had none.
 bool UnregisterHotKey(CWnd* window, int id);
+// Whether the combination is free to become a hotkey: taken as an X key grab for a moment and let go again.
+// False, with the reason, when another program or this one holds it, or when the key cannot be grabbed. On a
+// Wayland session this sees the X11 programs only: the desktop's own shortcuts are not asked, as asking the
+// portal could put a question to the player.
+[[nodiscard]] bool IsHotKeyFree(CWnd* window, UINT modifiers, UINT vk, Error* error = nullptr);
 
 }  // namespace platform

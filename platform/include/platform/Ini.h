@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +24,11 @@ std::wstring GetPrivateProfileString(std::wstring const& section, std::wstring c
 // Creates the file when missing, never its folder.
 [[nodiscard]] bool WritePrivateProfileString(std::wstring const& section, std::wstring const& key,
                                              std::wstring const& value, std::wstring const& path);
+
+struct IniEntry {
+  std::wstring section, key, value;
+};
+// Several values in one rewrite of the file: all of them are in the file afterwards, or none is.
+[[nodiscard]] bool WritePrivateProfileStrings(std::vector<IniEntry> const& entries, std::wstring const& path);
 
 }  // namespace platform

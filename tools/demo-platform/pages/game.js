@@ -477,9 +477,15 @@
     resizeReport = setTimeout(() => report({ event: "resize", w: W, h: H }), 250);
   });
 
+  // With the platform's stalls=1, a frame later than 100 ms after the one before, both on show, is reported.
+  const reportStalls = document.body.dataset.stalls === "1";
   let before = performance.now();
+  let shownBefore = !document.hidden;
   function frame(now) {
     const dt = Math.min(0.05, (now - before) / 1000);
+    if (reportStalls && shownBefore && !document.hidden && now - before > 100)
+      report({ event: "stall", ms: Math.round(now - before) });
+    shownBefore = !document.hidden;
     before = now;
     if (!document.hidden) {
       if (mode === "playing") step(dt); else clock += dt;
