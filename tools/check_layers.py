@@ -188,11 +188,10 @@ def main(argv):
         print(crossing)
     folders = len(layers.folders)
     if crossings:
-        print(f"{len(crossings)} of {count} include lines in {folders} folders cross a layer",
-              file=sys.stderr)
+        print(f"{len(crossings)} of {count} include lines in {folders} folders cross a layer")
         return 1
     if count == 0:
-        print(f"no include lines found below {layers.root}", file=sys.stderr)
+        print(f"no include lines found below {layers.root}")
         return 1
     print(f"{count} include lines in {folders} folders, none crossing a layer")
     return 0
