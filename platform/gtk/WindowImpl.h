@@ -1,6 +1,6 @@
 #pragma once
-// A window's GTK side, shared by the files that make up CWnd on GTK (Window*Gtk.cpp). Each group of
-// operations below lives in the file named above it.
+// A window's GTK side, shared by the files that make up CWnd on GTK (HACKING.md, "Windows on GTK"). Each
+// group of operations below lives in the file named above it.
 #include <gtk/gtk.h>
 
 #include <cstdint>
