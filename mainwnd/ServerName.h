@@ -3,15 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "config/LoginSlot.h"
-
 namespace mainwnd {
 
-// The main window's title strip and tray tip name the login slot's label without its namespace.
-using config::LoginSlotLabel;
-
-// The address with its percent escapes undone (platform::DecodePercentEscapes) after the first "svname" and the one character that follows it, up to the first "/";
-// empty without "svname".
+// The address with its percent escapes undone (platform::DecodePercentEscapes) after the first "svname" and
+// the one character that follows it, up to the first "/"; empty without "svname".
 std::wstring ServerNameFromGameUrl(std::wstring_view gameUrl);
 
 }  // namespace mainwnd
