@@ -35,7 +35,8 @@ std::wstring HeaderValue(std::wstring const& headers, std::wstring const& name) 
 
 }  // namespace
 
-CWebBrowserBase::CWebBrowserBase() {
+// The host is its owner's; no reference is counted for its creation.
+CWebBrowserBase::CWebBrowserBase() : RefCounted(0) {
   m_bOleReady = SUCCEEDED(OleInitialize());
   if (!m_bOleReady) return;
   if (FAILED(OleCreate(CLSID_WebBrowser, IID_IOleObject, static_cast<IOleClientSite*>(this),
@@ -149,9 +150,6 @@ HRESULT CWebBrowserBase::QueryInterface(REFIID riid, void** object) {
   AddRef();
   return S_OK;
 }
-
-ULONG CWebBrowserBase::AddRef() { return ULONG(++m_cRef); }
-ULONG CWebBrowserBase::Release() { return ULONG(--m_cRef); }
 
 HRESULT CWebBrowserBase::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 HRESULT CWebBrowserBase::GetTypeInfo(UINT, LCID, void**) { return E_NOTIMPL; }

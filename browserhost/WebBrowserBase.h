@@ -3,7 +3,6 @@
 // UI handler and event sink, with one reference count. It creates the control, activates it in a host
 // window, navigates and sizes it, and hands two events to derived classes. Its owner deletes it; the
 // reference count never frees it.
-#include <atomic>
 #include <string>
 
 #include "platform/WebBrowser.h"
@@ -28,11 +27,8 @@ enum class PageEnd { Crashed, MemoryLimit };
 // For the debug channel: "it crashed or was killed", ...
 std::wstring PageEndText(PageEnd why);
 
-class CWebBrowserBase : public IDispatch,
-                        public IOleClientSite,
-                        public IOleInPlaceSite,
-                        public IOleInPlaceFrame,
-                        public IDocHostUIHandler {
+class CWebBrowserBase : public RefCounted<LastRelease::Keeps, IDispatch, IOleClientSite, IOleInPlaceSite,
+                                          IOleInPlaceFrame, IDocHostUIHandler> {
  public:
   CWebBrowserBase();
   virtual ~CWebBrowserBase();
@@ -48,8 +44,6 @@ class CWebBrowserBase : public IDispatch,
 
   // IUnknown, shared by the five interfaces.
   HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // IDispatch: the event sink.
   HRESULT GetTypeInfoCount(UINT* count) override;
@@ -136,7 +130,6 @@ class CWebBrowserBase : public IDispatch,
   Rect m_rcPage;
 
  protected:
-  std::atomic<std::int32_t> m_cRef{0};
   Rect m_rcObject;
   bool m_bInPlaceActive = false;
   std::wstring m_strUrl;

@@ -82,4 +82,8 @@ int CurrentLoginSlot() {
   return InheritedSlot().value_or(1);
 }
 
+std::wstring LoginSlotLabel(int slot) {
+  return slot <= 1 ? std::wstring() : L" · 账号" + std::to_wstring(slot);
+}
+
 }  // namespace config

@@ -27,4 +27,8 @@ std::wstring LoginSlotFolder(int slot);
 // The folder that holds every slot but the first ("slots/" below the data folder).
 std::wstring LoginSlotsFolder();
 
+// What tells a copy of the program in slot `slot` from the others, after the server name and the tray tip:
+// nothing for the first slot, " · 账号N" for slot N.
+std::wstring LoginSlotLabel(int slot);
+
 }  // namespace config

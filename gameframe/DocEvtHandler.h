@@ -1,20 +1,16 @@
 #pragma once
 // The click sink of the game page: for a click inside a link it writes "单击事件:<href>\r\n" to the
 // debug channel, for the innermost enclosing link. It changes nothing about the click.
-#include <atomic>
-
 #include "platform/WebBrowser.h"
 
 namespace gameframe {
 
-class SDocEvtHandler final : public platform::IDispatch {
+class SDocEvtHandler final : public platform::RefCounted<platform::LastRelease::Keeps, platform::IDispatch> {
  public:
   // The process's one sink; it lives as long as the process.
   static SDocEvtHandler* Instance();
 
   platform::HRESULT QueryInterface(platform::REFIID riid, void** object) override;
-  platform::ULONG AddRef() override { return ++m_cRef; }
-  platform::ULONG Release() override { return --m_cRef; }
   platform::HRESULT GetTypeInfoCount(platform::UINT*) override { return platform::E_NOTIMPL; }
   platform::HRESULT GetTypeInfo(platform::UINT, platform::LCID, void**) override { return platform::E_NOTIMPL; }
   platform::HRESULT GetIDsOfNames(platform::REFIID, wchar_t const**, platform::UINT, platform::LCID,
@@ -27,9 +23,6 @@ class SDocEvtHandler final : public platform::IDispatch {
 
   // The walk from a clicked element to the first enclosing link.
   static void OnClick(platform::IHTMLEventObj* event);
-
- private:
-  std::atomic<platform::ULONG> m_cRef{1};
 };
 
 }  // namespace gameframe

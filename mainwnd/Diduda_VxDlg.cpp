@@ -339,7 +339,7 @@ void CDiduda_VxDlg::OnPaint(cairo_t* cr) {
     style.argb = 0xFFFFF3CD;
     style.centred = false;
     int const x = leftWidth + 5;
-    std::wstring const slot = LoginSlotLabel(config::CurrentLoginSlot());
+    std::wstring const slot = config::LoginSlotLabel(config::CurrentLoginSlot());
     ui::DrawString(dc, FormatText(L"[ %ls%ls ]", m_strServerName.c_str(), slot.c_str()), style,
                    {x, 4, std::max(x + 1, client.right), gameframe::kTitleBarHeight});
   }
@@ -352,7 +352,7 @@ void CDiduda_VxDlg::AddTrayIcon() {
 }
 
 std::wstring CDiduda_VxDlg::TrayTip() const {
-  std::wstring tip = GetWindowText() + LoginSlotLabel(config::CurrentLoginSlot());
+  std::wstring tip = GetWindowText() + config::LoginSlotLabel(config::CurrentLoginSlot());
   if (m_bPlayerMuted) tip += L" · 已静音";
   if (m_nZoom != 100) tip += FormatText(L" · 缩放%d%%", m_nZoom);
   if (tip.size() > 127) tip.resize(127);

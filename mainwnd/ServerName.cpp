@@ -12,8 +12,4 @@ std::wstring ServerNameFromGameUrl(std::wstring_view gameUrl) {
   return name;
 }
 
-std::wstring LoginSlotLabel(int slot) {
-  return slot <= 1 ? std::wstring() : L" · 账号" + std::to_wstring(slot);
-}
-
 }  // namespace mainwnd

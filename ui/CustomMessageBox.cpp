@@ -1,5 +1,6 @@
 #include "ui/CustomMessageBox.h"
 
+#include "ui/MyMemDC.h"
 #include "ui/TextPainter.h"
 
 namespace ui {
@@ -32,21 +33,12 @@ bool CCustomMessageBox::OnInitDialog() {
 }
 
 void CCustomMessageBox::OnPaint(cairo_t* cr) {
-  Rect const client = GetClientRect();
-  cairo_surface_t* memory = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.Width(), client.Height());
-  cairo_t* dc = cairo_create(memory);
+  CMyMemDC dc(cr, GetClientRect());
   if (m_pBackImage) m_pBackImage->Draw(dc, 0, 0);
   TextStyle const title{"微软雅黑", 15, true, 0xFFDAC29D, true};
   TextStyle const text{"arial", 11, false, 0xFFDAC29D, true};
   DrawString(dc, m_strTitle, title, {85, 7, 85 + 100, 7 + 25});
   DrawString(dc, m_strText, text, {28, 33, 28 + 220, 33 + 30});
-  cairo_destroy(dc);
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, memory, 0, 0);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(memory);
 }
 
 }  // namespace ui

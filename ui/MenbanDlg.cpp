@@ -1,6 +1,7 @@
 #include "ui/MenbanDlg.h"
 
 #include "config/BrandStrings.h"
+#include "ui/MyMemDC.h"
 #include "ui/TextPainter.h"
 
 namespace ui {
@@ -43,8 +44,7 @@ Rect CMenbanDlg::FrameRect() const {
 void CMenbanDlg::OnPaint(cairo_t* cr) {
   Rect const client = GetClientRect();
   int const w = client.Width(), h = client.Height();
-  cairo_surface_t* memory = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* dc = cairo_create(memory);
+  CMyMemDC dc(cr, client);
   cairo_set_source_rgb(dc, 1, 1, 1);
   cairo_paint(dc);
   if (m_pBackImage) m_pBackImage->FillTiled(dc, 0, 0, w, h);
@@ -54,14 +54,8 @@ void CMenbanDlg::OnPaint(cairo_t* cr) {
   }
   TextStyle const style{"arial", 14, false, 0xFFFFF5D3, true};
   int const textLeft = (w - 200) / 2, textTop = (h - 31) / 2;
-  DrawString(dc, config::LoadBrandString(config::IDS_CACHE_CLEANING), style, {textLeft, textTop, textLeft + 200, textTop + 31});
-  cairo_destroy(dc);
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, memory, 0, 0);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(memory);
+  DrawString(dc, config::LoadBrandString(config::IDS_CACHE_CLEANING), style,
+             {textLeft, textTop, textLeft + 200, textTop + 31});
 }
 
 }  // namespace ui

@@ -451,105 +451,133 @@ class StatusNotifierItem::Impl {
     return m_revision != before;
   }
 
+  // The menu's methods, by name.
   static void OnMenuCall(GDBusConnection*, char const*, char const*, char const*, char const* method,
                          GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
-    std::string_view const name = method;
-    auto const invalid = [&](int id) {
-      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                            "no menu item %d", id);
+    using Handler = void (Impl::*)(GVariant*, GDBusMethodInvocation*);
+    struct Method {
+      std::string_view name;
+      Handler handler;
     };
-    if (name == "GetLayout") {
-      gint32 parent = 0, depth = -1;
-      GVariant* names = nullptr;
-      g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
-      if (self->Known(parent))
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", self->m_revision,
-                                                                        self->Layout(parent, depth, names)));
-      else
-        invalid(parent);
-      g_variant_unref(names);
-    } else if (name == "GetGroupProperties") {
-      GVariant* ids = nullptr;
-      GVariant* names = nullptr;
-      g_variant_get(parameters, "(@ai@as)", &ids, &names);
-      GVariantBuilder result;
-      g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
-      std::size_t const count = g_variant_n_children(ids);
-      for (std::size_t i = 0; i < (count ? count : self->m_items.size() + 1); ++i) {
-        gint32 id = gint32(i);
-        if (count) g_variant_get_child(ids, i, "i", &id);
-        if (self->Known(id)) g_variant_builder_add(&result, "(i@a{sv})", id, self->Properties(id, names));
-      }
-      g_dbus_method_invocation_return_value(invocation,
-                                            g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&result)));
-      g_variant_unref(ids);
-      g_variant_unref(names);
-    } else if (name == "GetProperty") {
-      gint32 id = 0;
-      char const* property = nullptr;
-      g_variant_get(parameters, "(i&s)", &id, &property);
-      GVariant* properties = self->Known(id) ? self->Properties(id, nullptr) : nullptr;
-      GVariant* value = properties ? g_variant_lookup_value(properties, property, nullptr) : nullptr;
-      if (value)
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-      else
-        invalid(id);
-      if (value) g_variant_unref(value);
-      if (properties) g_variant_unref(g_variant_ref_sink(properties));
-    } else if (name == "Event") {
-      gint32 id = 0;
-      char const* event = nullptr;
-      g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
-      std::string const what = event;
-      if (!self->Known(id)) return invalid(id);
-      g_dbus_method_invocation_return_value(invocation, nullptr);
-      self->OnEvent(id, what);
-    } else if (name == "EventGroup") {
-      GVariantIter* events = nullptr;
-      g_variant_get(parameters, "(a(isvu))", &events);
-      GVariantBuilder errors;
-      g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-      std::vector<std::pair<int, std::string>> clicks;
-      gint32 id = 0;
-      char const* event = nullptr;
-      while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr))
-        if (self->Known(id))
-          clicks.emplace_back(id, event);
-        else
-          g_variant_builder_add(&errors, "i", id);
-      g_variant_iter_free(events);
-      g_dbus_method_invocation_return_value(invocation,
-                                            g_variant_new("(@ai)", g_variant_builder_end(&errors)));
-      for (auto const& [clicked, what] : clicks) self->OnEvent(clicked, what);
-    } else if (name == "AboutToShow") {
-      gint32 id = 0;
-      g_variant_get(parameters, "(i)", &id);
-      if (!self->Known(id)) return invalid(id);
-      bool const changed = id == 0 && self->AboutToShowRoot();
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
-    } else if (name == "AboutToShowGroup") {
-      GVariant* ids = nullptr;
-      g_variant_get(parameters, "(@ai)", &ids);
-      GVariantBuilder updates, errors;
-      g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
-      g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-      for (std::size_t i = 0, n = g_variant_n_children(ids); i < n; ++i) {
-        gint32 id = 0;
-        g_variant_get_child(ids, i, "i", &id);
-        if (!self->Known(id))
-          g_variant_builder_add(&errors, "i", id);
-        else if (id == 0 && self->AboutToShowRoot())
-          g_variant_builder_add(&updates, "i", id);
-      }
-      g_variant_unref(ids);
+    static constexpr Method kMethods[] = {
+        {"GetLayout", &Impl::GetLayout},
+        {"GetGroupProperties", &Impl::GetGroupProperties},
+        {"GetProperty", &Impl::GetProperty},
+        {"Event", &Impl::Event},
+        {"EventGroup", &Impl::EventGroup},
+        {"AboutToShow", &Impl::AboutToShow},
+        {"AboutToShowGroup", &Impl::AboutToShowGroup},
+    };
+    auto* self = static_cast<Impl*>(data);
+    for (Method const& known : kMethods)
+      if (known.name == method) return (self->*known.handler)(parameters, invocation);
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                          "no method %s", method);
+  }
+
+  static void NoMenuItem(GDBusMethodInvocation* invocation, int id) {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                          "no menu item %d", id);
+  }
+
+  void GetLayout(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 parent = 0, depth = -1;
+    GVariant* names = nullptr;
+    g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+    if (Known(parent))
       g_dbus_method_invocation_return_value(
-          invocation,
-          g_variant_new("(@ai@ai)", g_variant_builder_end(&updates), g_variant_builder_end(&errors)));
-    } else {
-      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
-                                            "no method %s", method);
+          invocation, g_variant_new("(u@(ia{sv}av))", m_revision, Layout(parent, depth, names)));
+    else
+      NoMenuItem(invocation, parent);
+    g_variant_unref(names);
+  }
+
+  void GetGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    GVariant* ids = nullptr;
+    GVariant* names = nullptr;
+    g_variant_get(parameters, "(@ai@as)", &ids, &names);
+    GVariantBuilder result;
+    g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
+    std::size_t const count = g_variant_n_children(ids);
+    for (std::size_t i = 0; i < (count ? count : m_items.size() + 1); ++i) {
+      gint32 id = gint32(i);
+      if (count) g_variant_get_child(ids, i, "i", &id);
+      if (Known(id)) g_variant_builder_add(&result, "(i@a{sv})", id, Properties(id, names));
     }
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&result)));
+    g_variant_unref(ids);
+    g_variant_unref(names);
+  }
+
+  void GetProperty(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    char const* property = nullptr;
+    g_variant_get(parameters, "(i&s)", &id, &property);
+    GVariant* properties = Known(id) ? Properties(id, nullptr) : nullptr;
+    GVariant* value = properties ? g_variant_lookup_value(properties, property, nullptr) : nullptr;
+    if (value)
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+    else
+      NoMenuItem(invocation, id);
+    if (value) g_variant_unref(value);
+    if (properties) g_variant_unref(g_variant_ref_sink(properties));
+  }
+
+  void Event(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    char const* event = nullptr;
+    g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
+    std::string const what = event;
+    if (!Known(id)) return NoMenuItem(invocation, id);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    OnEvent(id, what);
+  }
+
+  void EventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    GVariantIter* events = nullptr;
+    g_variant_get(parameters, "(a(isvu))", &events);
+    GVariantBuilder errors;
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    std::vector<std::pair<int, std::string>> clicks;
+    gint32 id = 0;
+    char const* event = nullptr;
+    while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr))
+      if (Known(id))
+        clicks.emplace_back(id, event);
+      else
+        g_variant_builder_add(&errors, "i", id);
+    g_variant_iter_free(events);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
+    for (auto const& [clicked, what] : clicks) OnEvent(clicked, what);
+  }
+
+  void AboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    g_variant_get(parameters, "(i)", &id);
+    if (!Known(id)) return NoMenuItem(invocation, id);
+    bool const changed = id == 0 && AboutToShowRoot();
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
+  }
+
+  void AboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    GVariant* ids = nullptr;
+    g_variant_get(parameters, "(@ai)", &ids);
+    GVariantBuilder updates, errors;
+    g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    for (std::size_t i = 0, n = g_variant_n_children(ids); i < n; ++i) {
+      gint32 id = 0;
+      g_variant_get_child(ids, i, "i", &id);
+      if (!Known(id))
+        g_variant_builder_add(&errors, "i", id);
+      else if (id == 0 && AboutToShowRoot())
+        g_variant_builder_add(&updates, "i", id);
+    }
+    g_variant_unref(ids);
+    g_dbus_method_invocation_return_value(
+        invocation,
+        g_variant_new("(@ai@ai)", g_variant_builder_end(&updates), g_variant_builder_end(&errors)));
   }
 
   // A host may still send a click for an item it showed before the item was disabled.

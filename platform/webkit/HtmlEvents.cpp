@@ -1,42 +1,32 @@
 #include "HtmlEvents.h"
 
-#include <atomic>
-
 namespace platform::webkit {
 namespace {
 
 using Chain = std::shared_ptr<std::vector<ElementRecord> const>;
 
+// An object of a click event: the event's own interface, deleted with its last reference, without type
+// information.
 template <typename Interface>
-class Counted : public Interface {
+class EventObject : public RefCounted<LastRelease::Deletes, Interface> {
  public:
-  ULONG AddRef() override { return ++m_cRef; }
-  ULONG Release() override {
-    ULONG const count = --m_cRef;
-    if (count == 0) delete this;
-    return count;
-  }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, wchar_t const**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override { return E_NOTIMPL; }
 
  protected:
-  virtual ~Counted() = default;
   HRESULT Answer(REFIID riid, REFIID own, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!(riid == IID_IUnknown || riid == IID_IDispatch || riid == own)) return E_NOINTERFACE;
     *object = static_cast<Interface*>(this);
-    AddRef();
+    this->AddRef();
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> m_cRef{1};
 };
 
-class Element final : public Counted<IHTMLElement> {
+class Element final : public EventObject<IHTMLElement> {
  public:
   Element(Chain chain, std::size_t index) : m_chain(std::move(chain)), m_index(index) {}
   HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, IID_IHTMLElement, object); }
@@ -67,7 +57,7 @@ class Element final : public Counted<IHTMLElement> {
   std::size_t m_index;
 };
 
-class ClickEvent final : public Counted<IHTMLEventObj> {
+class ClickEvent final : public EventObject<IHTMLEventObj> {
  public:
   explicit ClickEvent(Chain chain) : m_chain(std::move(chain)) {}
   HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, IID_IHTMLEventObj, object); }

@@ -3,7 +3,6 @@
 // BeforeNavigate2, and the top document's answer, before it shows, TopFrameNavigation; a user script in an
 // isolated world reports each completed document (every frame), which becomes DocumentComplete. A page sees
 // no object of the host and cannot reach that script world.
-#include <atomic>
 #include <gtk/gtkx.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -52,17 +51,12 @@ class WebBrowserControl;
 
 // A top-level document: answers the control's in-place active object for key handling and offers the
 // document's click events. A sink connected to a document that has since been replaced hears nothing.
-class WebDocument final : public IDispatch, public IConnectionPointContainer, public IConnectionPoint {
+class WebDocument final
+    : public RefCounted<LastRelease::Deletes, IDispatch, IConnectionPointContainer, IConnectionPoint> {
  public:
   WebDocument(WebBrowserControl* control, std::uint32_t generation);
   ~WebDocument();
   HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++m_cRef; }
-  ULONG Release() override {
-    ULONG const count = --m_cRef;
-    if (count == 0) delete this;
-    return count;
-  }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, wchar_t const**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -72,18 +66,13 @@ class WebDocument final : public IDispatch, public IConnectionPointContainer, pu
   HRESULT Unadvise(std::uint32_t cookie) override;
 
  private:
-  std::atomic<ULONG> m_cRef{1};
   WebBrowserControl* m_control;
   std::uint32_t m_generation;
 };
 
-class WebBrowserControl final : public IOleObject,
-                                public IOleInPlaceObject,
-                                public IOleInPlaceActiveObject,
-                                public IWebBrowser2,
-                                public IConnectionPointContainer,
-                                public IConnectionPoint,
-                                public IServiceProvider {
+class WebBrowserControl final
+    : public RefCounted<LastRelease::Deletes, IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject,
+                        IWebBrowser2, IConnectionPointContainer, IConnectionPoint, IServiceProvider> {
  public:
   explicit WebBrowserControl(IOleClientSite* site) : m_site(site) {
     if (m_site) m_site->AddRef();
@@ -107,12 +96,6 @@ class WebBrowserControl final : public IOleObject,
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_cRef; }
-  ULONG Release() override {
-    ULONG const count = --m_cRef;
-    if (count == 0) delete this;
-    return count;
   }
 
   // IOleObject
@@ -710,7 +693,6 @@ class WebBrowserControl final : public IOleObject,
     g_free(url);
   }
 
-  std::atomic<ULONG> m_cRef{1};
   IOleClientSite* m_site;
   IDispatch* m_sink = nullptr;
   struct DocumentSink {

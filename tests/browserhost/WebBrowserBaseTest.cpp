@@ -25,7 +25,7 @@ class RecordingHost : public browserhost::CWebBrowserBase {
   }
   void OnPageProcessEnded(browserhost::PageEnd why) override { ends.push_back(why); }
   Rect ObjectRect() const { return m_rcObject; }
-  std::int32_t Count() const { return m_cRef; }
+  std::int32_t Count() const { return std::int32_t(References()); }
 
   std::vector<std::wstring> completed;
   std::vector<std::wstring> navigations;

@@ -1,7 +1,8 @@
 """Several accounts at once: two copies of the launcher against the demo platform, each logged in with an
 account of its own, then the boss key, the tray, a start while they are hidden and --toggle for both; the
 tray of either copy, cache cleaning and a restart (one copy quit, one killed) keep both accounts. A window of
-another client that claims to be a copy's is no copy: starts, the boss key, the tray and --toggle pass it by."""
+another client that claims to be a copy's is no copy: starts, the boss key, the tray and --toggle pass it by.
+The mute and screenshot keys act on the copy in front, whichever copy holds them."""
 import os
 import shutil
 import signal
@@ -175,6 +176,20 @@ class SeveralAccountsTest(unittest.TestCase):
         self.play("alice", logged_in=True)
         self.play("bob", logged_in=True)
         self.assertEqual(sorted(p.name for p in slots.iterdir()), ["1.lock", "2", "2.lock"])
+
+    def test_the_mute_and_screenshot_keys_act_on_the_copy_in_front(self):
+        first = self.play("alice")  # holds the hotkeys
+        second = self.play("bob")
+        for copy in (second, first):
+            run("xdotool", "windowactivate", "--sync", str(copy.main))
+            key("ctrl+shift+m")
+            wait_for(lambda: copy.debug_lines("game page: muted (player 1"), what="the copy in front muted")
+            key("ctrl+shift+a")
+            wait_for(lambda: copy.debug_lines("screenshot: saved "), what="the copy in front's picture")
+        # Each copy heard its own two keys once, and nothing of the other's.
+        self.assertEqual([(len(c.debug_lines("game page: muted (player 1")), len(c.debug_lines("screenshot: saved ")))
+                          for c in (first, second)], [(1, 1), (1, 1)])
+        self.assertEqual([c.debug_lines("game page: sound on") for c in (first, second)], [[], []])
 
     def test_a_window_that_only_claims_to_be_a_copy_changes_nothing_and_hears_nothing(self):
         # Any client of the display can put a copy's marks on a window; this one is never shown, so a copy

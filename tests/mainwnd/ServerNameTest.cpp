@@ -33,9 +33,3 @@ TEST(ServerNameFromGameUrl, TakesTheDecodedTextAfterSvnameUpToTheFirstSlash) {
 }
 
 }  // namespace
-
-TEST(LoginSlotLabel, NothingForTheFirstSlotTheNumberForTheOthers) {
-  EXPECT_EQ(mainwnd::LoginSlotLabel(1), L"");
-  EXPECT_EQ(mainwnd::LoginSlotLabel(2), L" · 账号2");
-  EXPECT_EQ(mainwnd::LoginSlotLabel(12), L" · 账号12");
-}

@@ -1,23 +1,20 @@
-#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Processes.h"
 #include "TempFolder.h"
 #include "platform/App.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Starts the echo helper and waits for the command line it reports.
 std::string CommandLineSeenByChild(std::wstring const& applicationName, std::wstring const& commandLine) {
@@ -27,11 +24,8 @@ std::string CommandLineSeenByChild(std::wstring const& applicationName, std::wst
   pid_t pid = 0;
   platform::Error error;
   EXPECT_TRUE(platform::StartProcess(applicationName, commandLine, &pid, &error)) << error.message;
-  for (auto const deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-    if (std::filesystem::exists(file)) return testsupport::ReadBytes(file);
-    std::this_thread::sleep_for(5ms);
-  }
-  return "(no answer)";
+  if (!testsupport::WaitUntil([&] { return std::filesystem::exists(file); })) return "(no answer)";
+  return testsupport::ReadBytes(file);
 }
 
 TEST(StartProcess, ChildSeesExactlyTheCommandLine) {

@@ -1,6 +1,7 @@
 #pragma once
 // The few COM-style pieces the browser host speaks: result codes, interface ids, IUnknown and IDispatch,
 // and the variant and argument array of an event call. Interfaces are abstract C++ classes.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,33 @@ struct IUnknown {
 
  protected:
   ~IUnknown() = default;
+};
+
+// What an object's last Release does: delete the object, or leave it to whoever ends it otherwise (its owner,
+// or the end of the process).
+enum class LastRelease { Deletes, Keeps };
+
+// IUnknown's reference count, one for all of `Interfaces`, which the object implements. The count starts at
+// `references`: the creator's one reference unless the object says otherwise.
+template <LastRelease Ending, typename... Interfaces>
+class RefCounted : public Interfaces... {
+ public:
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    ULONG const left = --m_references;
+    if constexpr (Ending == LastRelease::Deletes) {
+      if (left == 0) delete this;
+    }
+    return left;
+  }
+
+ protected:
+  explicit RefCounted(ULONG references = 1) : m_references(references) {}
+  virtual ~RefCounted() = default;
+  ULONG References() const { return m_references; }
+
+ private:
+  std::atomic<ULONG> m_references;
 };
 
 // A variant: the kinds the browser events carry.
