@@ -170,10 +170,8 @@ class LauncherWithAppIndicator(LauncherOnGnome):
 
     def test_the_boss_key_full_screen_and_the_icon_in_the_top_bar(self):
         self.walk(self.double_click_the_icon)
-        # Held all along (the XEmbed icon never showed), and shown once, with the shell's token.
-        tray = self.launcher_lines("tray: ")
-        self.assertEqual(len(tray), 1, tray)
-        self.assertRegex(tray[0], r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
+        # Held all along, and shown once, with the shell's token.
+        self.assert_tray_held()
         tokens = self.launcher_lines("window brought forward with the desktop's activation token ")
         self.assertEqual(len(tokens), 1, tokens)
         self.assertIn(" token gnome-shell/", tokens[0])

@@ -120,10 +120,8 @@ class LauncherOnPlasma(DesktopRoadCase):
         self.wait_in_front("the main window back in front with the focus")
         self.save_picture("back")
         self.assertEqual(self.map_events.events, ["unmap", "map", "unmap", "map"])
-        # Held all along (the XEmbed icon never showed), and brought forward once with plasmashell's token.
-        tray = self.launcher_lines("tray: ")
-        self.assertEqual(len(tray), 1, tray)
-        self.assertRegex(tray[0], r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
+        # Held all along, and brought forward once, with plasmashell's token.
+        self.assert_tray_held()
         tokens = self.launcher_lines("window brought forward with the desktop's activation token ")
         self.assertEqual(len(tokens), 1, tokens)
 

@@ -4,6 +4,7 @@ the rigs look at on the main window afterwards: shown or hidden, in front with t
 unmaps as the X server reports them, full screen and back, the launcher's debug lines, and pictures for a
 person to look at (into $VX_RIG_SHOTS when set; on a failure into the temporary folder)."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -16,6 +17,7 @@ from xdriver import Program, geometry, run, wait_for
 
 SLOW = 30  # seconds for a key to travel the desktop, its portal and the program on a busy machine
 MARK = "_VX_RIG_MARK"
+TITLE_STRIP = 30  # the main window's strip above the game
 
 
 class MapEvents:
@@ -100,16 +102,36 @@ class DesktopRoadCase(GameRoadCase):
     def launcher_lines(self, prefix):
         return [line for line in list(self.launcher.error_lines.queue) if line.startswith(prefix)]
 
+    def assert_tray_held(self):
+        """The launcher's item held by the desktop's watcher all along: registered once and never dropped. The
+        XEmbed icon shows only where the bus answered later than the icon waits for it (the machine busy with
+        the game's first page), and goes as the item is held."""
+        tray = self.launcher_lines("tray: ")
+        registered = [line for line in tray if re.fullmatch(
+            r"tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered", line)]
+        self.assertEqual(len(registered), 1, tray)
+        self.assertIn(tray, ([registered[0]], ["tray: the XEmbed icon shown", registered[0],
+                                               "tray: the XEmbed icon hidden"]))
+
     def wait_for_lines(self, prefix, count):
         return wait_for(lambda: (lambda lines: lines if len(lines) >= count else None)(self.launcher_lines(prefix)),
                         timeout=SLOW, what=f"{count} debug lines starting with {prefix!r}")
 
     # The main window.
+    def wait_main(self, predicate, what):
+        try:
+            wait_for(predicate, timeout=SLOW, what=what)
+        except AssertionError:
+            self.save_picture("failure", always=True)
+            shown = "shown" if viewable(self.main) else "hidden"
+            raise AssertionError(f"timed out waiting for {what}: the main window {self.main} is {shown}, the "
+                                 f"focus is with {active_x11_window()}") from None
+
     def wait_hidden(self, what):
-        wait_for(lambda: not viewable(self.main), timeout=SLOW, what=what)
+        self.wait_main(lambda: not viewable(self.main), what)
 
     def wait_in_front(self, what):
-        wait_for(lambda: viewable(self.main) and active_x11_window() == self.main, timeout=SLOW, what=what)
+        self.wait_main(lambda: viewable(self.main) and active_x11_window() == self.main, what)
 
     def assert_full_screen_and_back(self, press):
         """The full-screen key, `press("F11")`, with the main window in front: the window covers the monitor
@@ -117,10 +139,23 @@ class DesktopRoadCase(GameRoadCase):
         self.wait_in_front("the main window in front with the focus")
         monitor, maximised = (0, 0, *screen_size()), work_area()
         self.assertNotEqual(monitor, maximised, "a desktop without a panel cannot tell the two apart")
+        resized = len(self.game_sizes())
         press("F11")
-        wait_for(lambda: geometry(self.main) == monitor, timeout=SLOW, what="the main window over the whole monitor")
+        self.wait_main(lambda: geometry(self.main) == monitor, "the main window over the whole monitor")
         self.assertIn("_NET_WM_STATE_FULLSCREEN", net_wm_state(self.main))
+        # The game is told the monitor's size last. (It may be told the window's old size first: the program
+        # places the game as it asks for full screen, before the desktop has resized the window.)
+        wait_for(lambda: self.game_sizes()[resized:][-1:] == [monitor[2:]], timeout=SLOW,
+                 what="the game over the whole monitor")
         self.save_picture("full-screen")
+        resized = len(self.game_sizes())
         press("F11")
-        wait_for(lambda: geometry(self.main) == maximised, timeout=SLOW, what="the main window on the work area")
+        self.wait_main(lambda: geometry(self.main) == maximised, "the main window on the work area")
         self.assertNotIn("_NET_WM_STATE_FULLSCREEN", net_wm_state(self.main))
+        below_strip = (maximised[2], maximised[3] - TITLE_STRIP)
+        wait_for(lambda: self.game_sizes()[resized:][-1:] == [below_strip], timeout=SLOW,
+                 what="the game below the title strip")
+
+    def game_sizes(self):
+        """The sizes the game page said it was given, in order."""
+        return [(int(b["w"]), int(b["h"])) for b in self.beacons("resize")]
