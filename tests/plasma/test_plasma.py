@@ -95,12 +95,7 @@ class LauncherOnPlasma(DesktopRoadCase):
                              [f'hotkey {number} "{key}" bound through the desktop portal as "{key}"'])
         self.assertFalse(os.path.exists(os.path.join(self.env["XDG_CONFIG_HOME"], "diduda-vx",
                                                      "desktop-shortcuts.ini")))
-        # The item, held by kded5's watcher, drawn first in plasmashell's tray, left of its own icons, which move
-        # over; the tasks are in the left half.
-        wait_for(lambda: len(registered_items()) == 1, what="the item in the tray")
-        icon = first_run(wait_for(lambda: changed_columns(empty, settled(lambda: strip(panel_top, height)),
-                                                          range(width // 2, width), width, height - panel_top),
-                                  what="the icon in the panel"))
+        wait_for(lambda: len(registered_items()) == 1, what="the item held by kded5's watcher")
         # The full-screen key while the main window has the focus.
         self.assert_full_screen_and_back(self.seat.press)
         # The boss key while a native Wayland window has the focus (the portal's shortcut): hidden, then shown in
@@ -113,9 +108,14 @@ class LauncherOnPlasma(DesktopRoadCase):
         self.save_picture("hidden")
         self.seat.press("F10")
         self.wait_in_front("the main window shown again in front with the focus")
-        # Hidden again, and brought back in front with the focus by a click on the icon (Activate).
+        # Hidden again, and brought back in front with the focus by a click on the icon (Activate). plasmashell
+        # draws the item first in its tray, left of its own icons, which move over; the tasks are in the left
+        # half. (The panel is compared while no window is maximised: it is opaque behind a maximised one.)
         self.seat.press("F10")
         self.wait_hidden("the main window hidden again")
+        icon = first_run(wait_for(lambda: changed_columns(empty, settled(lambda: strip(panel_top, height)),
+                                                          range(width // 2, width), width, height - panel_top),
+                                  what="the icon in the panel"))
         self.seat.click((icon[0] + icon[-1]) // 2, (panel_top + height) // 2)
         self.wait_in_front("the main window back in front with the focus")
         self.save_picture("back")
