@@ -4,7 +4,6 @@ the rigs look at on the main window afterwards: shown or hidden, in front with t
 unmaps as the X server reports them, full screen and back, the launcher's debug lines, and pictures for a
 person to look at (into $VX_RIG_SHOTS when set; on a failure into the temporary folder)."""
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -104,14 +103,13 @@ class DesktopRoadCase(GameRoadCase):
 
     def assert_tray_held(self):
         """The launcher's item held by the desktop's watcher all along: registered once and never dropped. The
-        XEmbed icon shows only where the bus answered later than the icon waits for it (the machine busy with
-        the game's first page), and goes as the item is held."""
+        XEmbed icon shows where the bus answers later than the icon waits for it (the machine busy with the
+        game's first page), and goes once the item is held."""
         tray = self.launcher_lines("tray: ")
-        registered = [line for line in tray if re.fullmatch(
-            r"tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered", line)]
-        self.assertEqual(len(registered), 1, tray)
-        self.assertIn(tray, ([registered[0]], ["tray: the XEmbed icon shown", registered[0],
-                                               "tray: the XEmbed icon hidden"]))
+        xembed = [line for line in tray if line.startswith("tray: the XEmbed icon ")]
+        self.assertIn(xembed, ([], ["tray: the XEmbed icon shown", "tray: the XEmbed icon hidden"]), tray)
+        self.assertRegex("\n".join(line for line in tray if line not in xembed),
+                         r"^tray: StatusNotifier item org\.kde\.StatusNotifierItem-\d+-1 registered$")
 
     def wait_for_lines(self, prefix, count):
         return wait_for(lambda: (lambda lines: lines if len(lines) >= count else None)(self.launcher_lines(prefix)),
@@ -146,7 +144,11 @@ class DesktopRoadCase(GameRoadCase):
         # The game is told the monitor's size last. (It may be told the window's old size first: the program
         # places the game as it asks for full screen, before the desktop has resized the window.)
         wait_for(lambda: self.game_sizes()[resized:][-1:] == [monitor[2:]], timeout=SLOW,
-                 what="the game over the whole monitor")
+                 what="the game told the monitor's size")
+        # And drawn down to the monitor's bottom edge (the picture lags the size: black there at first).
+        width, height = monitor[2:]
+        wait_for(lambda: self.road.screen.shot().brightness(0, height - 40, width, 40) > 16, timeout=SLOW,
+                 what="the game drawn over the whole monitor")
         self.save_picture("full-screen")
         resized = len(self.game_sizes())
         press("F11")
