@@ -43,7 +43,15 @@ void PresentWindow(GtkWindow* window) {
     gtk_window_set_startup_id(window, token.c_str());
     OutputDebugString(FromUtf8("window brought forward with the desktop's activation token " + token));
   }
-  gtk_window_present_with_time(window, ServerTime(window));
+  guint32 const time = ServerTime(window);
+  // GTK gives a window the time it is presented with as its user time only while realizing it: a window shown
+  // again after a hide kept the time of its last input, and a desktop that prevents focus stealing (Mutter)
+  // mapped it below the window in front, without the focus, though the player had just asked for it.
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gtk_widget_get_visible(GTK_WIDGET(window)) && gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) &&
+      time != GDK_CURRENT_TIME)
+    gdk_x11_window_set_user_time(gdkWindow, time);
+  gtk_window_present_with_time(window, time);
 }
 
 }  // namespace platform::gtk

@@ -12,6 +12,8 @@ from xdriver import wait_for
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
 SESSION = REMOTE_DESKTOP + ".Session"
 BUTTON_LEFT = 0x110  # evdev's BTN_LEFT
+SHIFT = 0xffe1
+KEYSYMS = {"Tab": 0xff09, "Return": 0xff0d, "Escape": 0xff1b, "F10": 0xffc7, "F11": 0xffc8}
 
 
 def shell_eval(code):
@@ -47,15 +49,33 @@ def leave_overview():
     wait_for(lambda: shell_eval("Main.overview.visible") == "false", what="the overview gone")
 
 
+def save_screenshot(path):
+    """The shell's own screenshot of the whole screen, as a PNG file."""
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+                    "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false",
+                    "false", path], check=True, capture_output=True)
+
+
 def top_bar(width=1280, height=32):
     """The top bar's pixels (RGB), from the shell's own screenshot."""
     with tempfile.TemporaryDirectory() as folder:
         shot = os.path.join(folder, "shot.png")
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
-                        "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false",
-                        "false", shot], check=True, capture_output=True)
+        save_screenshot(shot)
         return subprocess.run(["convert", shot, "-crop", f"{width}x{height}+0+0", "rgb:-"], check=True,
                               capture_output=True).stdout
+
+
+def screenshot():
+    """The whole screen as (width, height, RGB bytes), from the shell's own screenshot."""
+    with tempfile.TemporaryDirectory() as folder:
+        shot = os.path.join(folder, "shot.png")
+        save_screenshot(shot)
+        data = subprocess.run(["convert", shot, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    magic, size, _, pixels = data.split(b"\n", 3)
+    if magic != b"P6":
+        raise AssertionError("the shell's screenshot did not convert")
+    width, height = (int(v) for v in size.split())
+    return width, height, pixels
 
 
 class Seat:
@@ -68,7 +88,7 @@ class Seat:
                                   "(o)")[0]
         self._call(self.session, SESSION, "Start")
         # The first key only hands XWayland the keymap: a harmless one goes first.
-        self.key(0xffe1)
+        self.key(SHIFT)
 
     def _call(self, path, interface, method, args=None, reply=None):
         result = self.bus.call_sync(REMOTE_DESKTOP, path, interface, method, args,
@@ -111,6 +131,23 @@ class Seat:
             self._move(dx * step // steps - dx * (step - 1) // steps, dy * step // steps - dy * (step - 1) // steps)
             time.sleep(0.005)
         time.sleep(0.3)
+
+    def click(self, x, y):
+        self.pointer_to(x, y)
+        for state in (True, False):
+            self._call(self.session, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (BUTTON_LEFT, state)))
+
+    def type(self, text):
+        """Types ASCII text into the X11 window in front (Shift first, for XWayland's keymap)."""
+        self.key(SHIFT)
+        for char in text:
+            self.key(ord(char))
+
+    def press(self, *names):
+        """Presses each of xdotool's key names (Return, Tab, Escape, F10, F11) in turn, Shift first."""
+        self.key(SHIFT)
+        for name in names:
+            self.key(KEYSYMS[name])
 
     def double_click(self):
         for _ in range(2):

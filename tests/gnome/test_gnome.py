@@ -1,8 +1,11 @@
-"""The program on GNOME 43 as Debian 12 ships it (with-gnome.sh): the tray item shown by the AppIndicator
-extension's host, whose double click brings the window hidden by the boss key back in front with the focus, or
-no tray at all without it, where `diduda-vx --toggle` does; the hotkeys as X grabs, since GNOME 43's portal has
-no GlobalShortcuts, which see keys while a window of ours has the focus and not while a native one has it; the
-maximised window's work area below the top bar."""
+"""The program on GNOME 43 as Debian 12 ships it (with-gnome.sh). The launcher, walked to the game against the
+demo platform: its hotkeys are X grabs, since GNOME 43's portal has no GlobalShortcuts (nor does Plasma's
+backend beside GNOME's give it any), which see keys while an X11 window has the focus and not while a native one
+has it; the full-screen key covers the monitor and gives the work area below the top bar back; the boss key
+hides the main window and shows it again; and a window the boss key hid comes back in front with the focus by a
+double click on its icon, which the AppIndicator extension shows, or without the extension, where the program
+has no tray and says so, by `diduda-vx --toggle`. The platform's own parts on the same desktop (the gallery):
+the hotkeys' ways with a window of the program in front, the work area, and no tray without the extension."""
 import os
 import shutil
 import subprocess
@@ -10,12 +13,13 @@ import tempfile
 import time
 import unittest
 
-from gnome_driver import Seat, leave_overview, top_bar, tray_icons
+from desktop_road import SLOW, DesktopRoadCase, x11_window
+from game_road import LAUNCHER
+from gnome_driver import Seat, leave_overview, screenshot, top_bar, tray_icons
 from rig_windows import active_x11_window, native_window, settled, viewable, write_hotkey_settings
 from xdriver import Program, wait_for
 
 GALLERY = os.environ["VX_GALLERY"]
-PROGRAM = os.environ["VX_PROGRAM"]
 F10, F11, SHIFT = 0xffc7, 0xffc8, 0xffe1
 GRABBED = "bound as an X key grab, which sees keys only while an X11 window has the focus: "
 NO_PORTAL = "the desktop portal offers no GlobalShortcuts (No such interface “org.freedesktop.portal.GlobalShortcuts”)"
@@ -28,17 +32,6 @@ class GnomeCase(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"))
         self.env.pop("DIDUDA_VX_BRANDING", None)
-
-    def start_boss_key_window(self):
-        """The seat's session, then the gallery's boss-key window with F10 and F11 (registered, shown)."""
-        write_hotkey_settings(GALLERY, self.env)
-        leave_overview()
-        seat = Seat()
-        self.addCleanup(seat.close)
-        gallery = Program(GALLERY, "boss-key", env=self.env, capture_stderr=True)
-        self.addCleanup(gallery.close)
-        self.assertEqual([gallery.line() for _ in range(3)], ["registered 2 F10", "registered 3 F11", "ready"])
-        return seat, gallery, gallery.window()
 
     def tray_lines(self, seconds):
         """The gallery's tray debug lines over its first seconds."""
@@ -102,82 +95,14 @@ class Session(GnomeCase):
         self.assertEqual((left, right, bottom), (0, 1280, 800))
         self.assertGreater(top, 0, "the top bar's height")
 
-class WithAppIndicator(GnomeCase):
-    """with-gnome.sh as it is: the extension on."""
-
-    def test_after_the_boss_key_the_icon_in_the_top_bar_brings_the_window_back_in_front_with_the_focus(self):
-        seat, gallery, window = self.start_boss_key_window()
-        # The extension lays the icon out in the top bar, and draws it there.
-        x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], timeout=30, what="the icon in the top bar")
-        wait_for(lambda: len(colours(settled(top_bar), x, w)) > 2, what="the icon drawn")
-        # The boss key hides the window while it has the focus (an X grab on GNOME 43) ...
-        wait_for(lambda: active_x11_window() == window, what="the window's focus")
-        press_into_x11_window(seat, F10)
-        seen = [gallery.line()]
-        while seen[-1] != "hidden":
-            seen.append(gallery.line())
-        # (The extension may open the item's menu ahead, which reaches the program as a right click's.)
-        self.assertEqual([line for line in seen if line != "tray 0x0205"], ["hotkey 2 0 0x79", "hidden"])
-        self.assertFalse(viewable(window))
-        # ... and with a native window in front, F10 no longer reaches the program: the icon is the way back.
-        native = native_window()
-        self.addCleanup(native.close)
-        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
-        # The extension passes a double click on as Activate, with an activation token of the shell's. A double
-        # click that reaches no host at all is made again.
-        for _ in range(3):
-            # (While the shell lays the top bar out again, the icon has no place for a moment.)
-            x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], what="the icon's place")
-            seat.pointer_to(x + w // 2, 16)
-            if (tray_icons() or [(None,)])[0][0] != x:
-                continue  # moved meanwhile
-            seat.double_click()
-            try:
-                wait_for(lambda: "tray 0x0201" in list(gallery.lines.queue), timeout=3, what="Activate")
-                break
-            except AssertionError:
-                self.assertEqual(list(gallery.lines.queue), [], "a click that reached the host but not as Activate")
-        else:
-            self.fail(f"three double clicks on the icon at {tray_icons()}, and no Activate")
-        wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
-        self.assertTrue(viewable(window))
-        gallery.close()
-        # One Activate (the host also asks for the menu as the first click opens it).
-        self.assertEqual(list(gallery.lines.queue).count("tray 0x0201"), 1, list(gallery.lines.queue))
-        lines = list(gallery.error_lines.queue)
-        # Held all along (the XEmbed icon never showed), and shown with the shell's token.
-        self.assertEqual([line for line in lines if line.startswith("tray: ")][1:], [], lines)
-        self.assertEqual(len([line for line in lines if line.startswith(
-            "window brought forward with the desktop's activation token gnome-shell/")]), 1, lines)
-
-
 class WithoutAppIndicator(GnomeCase):
     """with-gnome.sh with VX_GNOME_APPINDICATOR=0: GNOME as it ships."""
-
-    def test_toggle_brings_the_window_the_boss_key_hid_back_in_front_with_the_focus(self):
-        # The way back where nothing shows a hidden window: `diduda-vx --toggle`, which GNOME's Settings can
-        # bind to a key that works whatever has the focus.
-        seat, gallery, window = self.start_boss_key_window()
-        wait_for(lambda: active_x11_window() == window, what="the window's focus")
-        press_into_x11_window(seat, F10)
-        self.assertEqual([gallery.line(), gallery.line()], ["hotkey 2 0 0x79", "hidden"])
-        native = native_window()
-        self.addCleanup(native.close)
-        wait_for(lambda: active_x11_window() == 0, what="the native window's focus")
-        seat.key(F10)  # goes to the native window
-        subprocess.run([PROGRAM, "--toggle"], env=self.env, check=True, timeout=30)
-        self.assertEqual(gallery.line(), "shown for another copy")
-        wait_for(lambda: active_x11_window() == window, what="the window in front with the focus")
-        self.assertTrue(viewable(window))
-        gallery.close()
-        self.assertEqual(gallery.rest(), [])
 
     def test_without_the_extension_there_is_no_tray_and_the_program_says_so(self):
         self.assertEqual(self.tray_lines(3)[-2:], [
             "tray: the XEmbed icon shown",
             "tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden window comes back "
             "through the boss key, a new start of the program or --toggle"])
-
 
 
 class WithPlasmasBackend(Session):
@@ -190,6 +115,111 @@ class WithPlasmasBackend(Session):
         did_not_bind = GRABBED + "the desktop portal did not bind it"
         return [f'hotkey 2 "F10" {ended}', f"hotkey 2 {did_not_bind}", f'hotkey 3 "F11" {ended}',
                 f"hotkey 3 {did_not_bind}"]
+
+
+class LauncherOnGnome(DesktopRoadCase):
+    """The launcher walked to the game with the seat of the shell's remote-desktop session, then its main window
+    under the hotkeys (X grabs, which see keys while an X11 window has the focus) and the desktop's way back to
+    a window the boss key hid while a native Wayland window has the focus. The variants below say which way
+    back and what the program says of its hotkeys and its tray."""
+
+    hotkey_lines = {2: [f"hotkey 2 {GRABBED}{NO_PORTAL}"], 3: [f"hotkey 3 {GRABBED}{NO_PORTAL}"]}
+
+    def setUp(self):
+        super().setUp()
+        leave_overview()
+        self.seat = Seat()
+        self.addCleanup(self.seat.close)
+
+    def picture(self):
+        return screenshot()
+
+    def walk(self, way_back):
+        self.to_the_game()
+        for number, expected in self.hotkey_lines.items():
+            self.assertEqual(self.wait_for_lines(f"hotkey {number} ", len(expected)), expected)
+        # The full-screen key while the main window has the focus.
+        self.assert_full_screen_and_back(self.seat.press)
+        # The boss key hides it while it has the focus, and shows it again in front while a window of another
+        # X11 program has it.
+        self.seat.press("F10")
+        self.wait_hidden("the main window hidden by the boss key")
+        self.save_picture("hidden")
+        other = x11_window()
+        self.addCleanup(other.close)
+        wait_for(lambda: active_x11_window() not in (0, self.main), timeout=SLOW, what="the other X11 window's focus")
+        self.seat.press("F10")
+        self.wait_in_front("the main window shown again in front with the focus")
+        other.close()
+        # Hidden again; with a native window in front, F10 goes to that window, not to the program: the way back
+        # is the desktop's.
+        self.seat.press("F10")
+        self.wait_hidden("the main window hidden again")
+        native = native_window()
+        self.addCleanup(native.close)
+        wait_for(lambda: active_x11_window() == 0, timeout=SLOW, what="the native window's focus")
+        self.seat.press("F10")
+        way_back()
+        self.wait_in_front("the main window back in front with the focus")
+        self.save_picture("back")
+        self.assertEqual(self.map_events.events, ["unmap", "map", "unmap", "map"])
+
+
+class LauncherWithAppIndicator(LauncherOnGnome):
+    """with-gnome.sh as it is: the launcher's item in the top bar."""
+
+    def test_the_boss_key_full_screen_and_the_icon_in_the_top_bar(self):
+        self.walk(self.double_click_the_icon)
+        # Held all along, and shown once, with the shell's token.
+        self.assert_tray_held()
+        tokens = self.launcher_lines("window brought forward with the desktop's activation token ")
+        self.assertEqual(len(tokens), 1, tokens)
+        self.assertIn(" token gnome-shell/", tokens[0])
+
+    def double_click_the_icon(self):
+        """The extension lays the icon out in the top bar and draws it there; it passes a double click on as
+        Activate, with an activation token of the shell's. A double click that reaches no host at all is made
+        again."""
+        x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], timeout=SLOW, what="the icon in the top bar")
+        wait_for(lambda: len(colours(settled(top_bar), x, w)) > 2, what="the icon drawn")
+        for _ in range(3):
+            # (While the shell lays the top bar out again, the icon has no place for a moment.)
+            x, _, w, _ = wait_for(lambda: (tray_icons() or [None])[0], what="the icon's place")
+            self.seat.pointer_to(x + w // 2, 16)
+            if (tray_icons() or [(None,)])[0][0] != x:
+                continue  # moved meanwhile
+            self.seat.double_click()
+            try:
+                wait_for(lambda: viewable(self.main), timeout=3, what="Activate")
+                return
+            except AssertionError:
+                pass
+        self.fail(f"three double clicks on the icon at {tray_icons()}, and the window still hidden")
+
+
+class LauncherOnStockGnome(LauncherOnGnome):
+    """with-gnome.sh with VX_GNOME_APPINDICATOR=0: no tray, and `diduda-vx --toggle` as the way back, which
+    GNOME's Settings can bind to a key that works whatever has the focus."""
+
+    def test_the_boss_key_full_screen_and_toggle(self):
+        self.walk(self.toggle)
+        self.assertEqual(self.launcher_lines("tray: "), [
+            "tray: the XEmbed icon shown",
+            "tray: no tray on this desktop (no StatusNotifier host, no XEmbed tray): a hidden window comes back "
+            "through the boss key, a new start of the program or --toggle"])
+
+    def toggle(self):
+        subprocess.run([LAUNCHER, "--toggle"], env=self.env, check=True, timeout=30)
+
+
+class LauncherWithPlasmasBackend(LauncherOnStockGnome):
+    """with-gnome.sh with VX_GNOME_SECOND_BACKEND=kde: the portal offers Plasma's GlobalShortcuts on GNOME and
+    ends the request (2); the hotkeys take the X grab all the same."""
+
+    hotkey_lines = {number: [f'hotkey {number} "{key}" not bound by the desktop portal: the desktop portal ended '
+                             "the request",
+                             f"hotkey {number} {GRABBED}the desktop portal did not bind it"]
+                    for number, key in ((2, "F10"), (3, "F11"))}
 
 
 if __name__ == "__main__":

@@ -8,8 +8,8 @@
 # both desktops installed (xdg-desktop-portal 1.16 then offers Plasma's GlobalShortcuts on GNOME too).
 #
 # The packages (tools/deps.sh's VX_GNOME_PACKAGES) are installed here when missing. The command sees
-# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland), DBUS_SESSION_BUS_ADDRESS, and the tests/gui folder on
-# PYTHONPATH.
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland), DBUS_SESSION_BUS_ADDRESS, and the tests/gui and
+# tests/support folders on PYTHONPATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -69,6 +69,6 @@ if [ "${VX_GNOME_APPINDICATOR:-1}" = 1 ]; then
 fi
 
 export NO_AT_BRIDGE=1 DIDUDA_VX_DEBUG=1 PYTHONDONTWRITEBYTECODE=1
-export PYTHONPATH="$here/../gui${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONPATH="$here/../gui:$here/../support${PYTHONPATH:+:$PYTHONPATH}"
 unset GDK_BACKEND
 "$@"

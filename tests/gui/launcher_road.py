@@ -268,3 +268,46 @@ class LauncherRoad:
         self.open_tray_menu()
         cx, cy = self.tray_centre()
         self.screen.click(cx - TRAY_MENU_LEFT, cy + TRAY_MENU_ROWS[TRAY_MENU.index(label)])
+
+
+class Picture:
+    """A picture of a whole screen as RGB bytes, with xdriver's Screenshot's reading of it."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    pixel = Screenshot.pixel
+    region = Screenshot.region
+    brightness = Screenshot.brightness
+
+
+class DesktopScreen(Screen):
+    """The X display of a Wayland desktop (its XWayland), driven through the desktop itself: windows and their
+    places are read from the X server, but keys and the pointer come from the desktop's seat, as a person's do,
+    and pictures from the desktop's screenshots (XWayland's root window holds no pixels). `seat` has click(x, y),
+    type(text) and press(*names) with xdotool's key names; `picture()` answers (width, height, RGB bytes) of the
+    whole screen."""
+
+    def __init__(self, seat, picture):
+        super().__init__()
+        self.seat, self.picture = seat, picture
+
+    def pixel(self, x, y):
+        return self.shot().pixel(x, y)
+
+    def shot(self):
+        return Picture(*self.picture())
+
+    def move(self, x, y):
+        raise NotImplementedError("the desktop's seat moves the pointer as it clicks")
+
+    def click(self, x, y, button=1):
+        if button != 1:
+            raise NotImplementedError("the desktop's seat clicks with the first button only")
+        self.seat.click(x, y)
+
+    def type(self, text):
+        self.seat.type(text)
+
+    def key(self, *names):
+        self.seat.press(*names)

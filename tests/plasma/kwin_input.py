@@ -68,6 +68,14 @@ class FakeInput:
             self.wl.roundtrip()
             time.sleep(0.2)
 
+    def type(self, text):
+        """Types lower-case letters and digits, one key each."""
+        self.key(*text)
+
+    def press(self, *names):
+        """The seat's keys by xdotool's names (Return, Tab, F10), for the player's road."""
+        self.key(*names)
+
     def pointer_to(self, x, y):
         self.wl.send(self.device, POINTER_MOTION_ABSOLUTE, fixed(x) + fixed(y))
         self.wl.roundtrip()

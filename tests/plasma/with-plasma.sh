@@ -73,6 +73,6 @@ portal_has() {
 wait_until 30 "the desktop portal with Plasma's backend" portal_has
 
 export NO_AT_BRIDGE=1 DIDUDA_VX_DEBUG=1 PYTHONDONTWRITEBYTECODE=1
-export PYTHONPATH="$here/../gui${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONPATH="$here/../gui:$here/../support${PYTHONPATH:+:$PYTHONPATH}"
 unset GDK_BACKEND
 "$@"
