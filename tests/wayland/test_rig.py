@@ -36,8 +36,10 @@ class PortalClient:
         answers = queue.Queue()
         match = self.bus.add_signal_receiver(lambda code, results: answers.put((int(code), results)), "Response",
                                              "org.freedesktop.portal.Request", path=path)
-        getattr(self.portal, method)(*args, {"handle_token": token, "session_handle_token": token},
-                                     dbus_interface=SHORTCUTS)
+        # The types are spelled out: dbus-python takes them from the portal's introspection only when that has
+        # answered, and the portal may still be starting; a guess from the values would send a{ss}.
+        options = dbus.Dictionary({"handle_token": token, "session_handle_token": token}, signature="sv")
+        getattr(self.portal, method)(*args, options, dbus_interface=SHORTCUTS)
         try:
             return answers.get(timeout=10)
         finally:
@@ -64,8 +66,9 @@ class RigTest(unittest.TestCase):
         code, results = client.request("CreateSession", "rig1")
         self.assertEqual(code, 0)
         session = str(results["session_handle"])
-        shortcuts = [("toggle", {"description": "toggle", "preferred_trigger": "CTRL+SHIFT+a"})]
-        code, results = client.request("BindShortcuts", "rig2", session, shortcuts, "")
+        shortcuts = dbus.Array([("toggle", dbus.Dictionary({"description": "toggle", "preferred_trigger": "CTRL+SHIFT+a"},
+                                                            signature="sv"))], signature="(sa{sv})")
+        code, results = client.request("BindShortcuts", "rig2", dbus.ObjectPath(session), shortcuts, "")
         self.assertEqual(code, 0)
         self.assertEqual([(str(s), str(p["trigger_description"])) for s, p in results["shortcuts"]],
                          [("toggle", "CTRL+SHIFT+a")])
